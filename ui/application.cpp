@@ -1,0 +1,104 @@
+#include "ui/application.h"
+
+#include <cfenv>
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QLocale>
+#include <QMessageBox>
+
+#include "calc/failures.h"
+#include "ui/song_fonts.h"
+
+// The picture and the icon are compiled into this library; the call must stand outside
+// any namespace.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(gearspan);
+}
+
+namespace gearspan {
+
+QString TitleFromFileName(const QString& filePath)
+{
+    QString name = QFileInfo(filePath).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    // The first character keeps its case; it may be a surrogate pair.
+    const qsizetype firstLength = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(firstLength) + name.mid(firstLength).toLower();
+}
+
+QString AddFullStop(const QString& message)
+{
+    if (message.isEmpty())
+        return message;
+    // Compare code points, not UTF-16 units: a character outside the basic plane ends
+    // in a low surrogate, whose unit value alone would say the same but only by luck.
+    const QList<uint> codePoints = message.toUcs4();
+    if (!codePoints.isEmpty() && codePoints.back() > uint(U'.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+TFormatSettings SystemFormatSettings()
+{
+    TFormatSettings settings;
+    const QList<uint> separator = QLocale::system().decimalPoint().toUcs4();
+    if (!separator.isEmpty())
+        settings.DecimalSeparator = char32_t(separator.front());
+    return settings;
+}
+
+void SetFloatingPointEnvironment()
+{
+    std::fesetround(FE_TONEAREST);
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    QString filePath = applicationFilePath();
+    if (filePath.isEmpty() && argc > 0)
+        filePath = QString::fromLocal8Bit(argv[0]);
+    title_ = TitleFromFileName(filePath);
+    InitResources();
+    // No application display name is set: Qt would append it to every window caption.
+    setWindowIcon(QIcon(QStringLiteral(":/gearspan/gearspan-32.png")));
+    InstallSongSubstitutes();
+}
+
+void TApplication::RunHandler(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const Exception& failure) {
+        ShowError(failure);
+    } catch (const std::exception& failure) {
+        ShowError(failure);
+    }
+}
+
+void TApplication::ShowError(const std::exception& failure)
+{
+    const QString text = AddFullStop(QString::fromUtf8(failure.what()));
+    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, activeWindow());
+    // The message quotes what the user typed: never let Qt read it as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& failure) {
+        ShowError(failure);
+    }
+    return false;
+}
+
+}  // namespace gearspan

@@ -1,0 +1,57 @@
+// The application shell: start-up settings, the application title and icon, the one place
+// that runs an event handler and reports the failure that escapes it.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include <QApplication>
+#include <QString>
+
+#include "calc/request.h"
+
+
+namespace gearspan {
+
+// The title an executable file gives the application: its name without the directory,
+// cut at the first ".", every character after the first in lower case.
+// "/usr/bin/gearspan" → "gearspan"; "CALC.EXE" → "Calc"; ".hidden" → "".
+QString TitleFromFileName(const QString& filePath);
+
+// The error box text for a failure message: a "." is appended when the message is not
+// empty and its last character's code point is greater than that of ".".
+// "abc" → "abc."; "a." → "a."; "a-" → "a-"; "" → "".
+QString AddFullStop(const QString& message);
+
+// The decimal separator of the system locale, read afresh on every call so a change of
+// the regional settings while the program runs takes effect at the next calculation.
+TFormatSettings SystemFormatSettings();
+
+// Rounding to nearest, ties to even; no floating-point traps. The calculation tests the
+// exception flags itself and raises its own failures.
+void SetFloatingPointEnvironment();
+
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+
+    // Taken from the executable's file name (TitleFromFileName); the caption of error boxes.
+    const QString& Title() const { return title_; }
+
+    // Runs one event handler. A failure that escapes it is reported with ShowError and goes
+    // no further, so nothing unwinds through Qt's frames.
+    void RunHandler(const std::function<void()>& handler);
+
+    // A modal error box: the message with its full stop as plain text, the title as
+    // caption, the stop icon, one OK button. Returns when the box is closed.
+    void ShowError(const std::exception& failure);
+
+    // A last net only: handlers are run through RunHandler.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QString title_;
+};
+
+}  // namespace gearspan

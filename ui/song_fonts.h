@@ -1,0 +1,16 @@
+// The window asks for the Song face "宋体" (SimSun), which Linux machines do not have.
+#pragma once
+
+#include <QString>
+
+namespace gearspan {
+
+// The face the window's texts ask for.
+inline const QString kSongFace = QStringLiteral("宋体");
+
+// Makes "宋体" and "SimSun" resolve to an installed Song/Ming face that covers Simplified
+// Chinese: AR PL UMing, then Noto Serif CJK SC, then any face Qt lists for Simplified
+// Chinese. Returns the faces chosen, best first (empty when none is installed).
+QStringList InstallSongSubstitutes();
+
+}  // namespace gearspan
