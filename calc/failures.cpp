@@ -1,0 +1,19 @@
+#include "calc/failures.h"
+
+namespace gearspan {
+
+EConvertError EConvertError::InvalidInteger(std::string_view text) {
+    return EConvertError("'" + std::string(text) + "' 不是一个有效的整形值");
+}
+
+EConvertError EConvertError::InvalidFloat(std::string_view text) {
+    return EConvertError("'" + std::string(text) + "' is 不是一个有效的浮点值");
+}
+
+EInvalidOp::EInvalidOp() : EMathError("无效的浮点值指针操作") {}
+
+EZeroDivide::EZeroDivide() : EMathError("浮点指针被 0 除") {}
+
+EOverflow::EOverflow() : EMathError("浮点指针溢出") {}
+
+}  // namespace gearspan

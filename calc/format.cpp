@@ -1,0 +1,78 @@
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "calc/checked_float.h"
+#include "calc/request.h"
+#include "calc/separator.h"
+
+namespace gearspan {
+
+namespace detail {
+
+std::string EncodeUtf8(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace detail
+
+namespace {
+
+// Rounds to the nearest integer, an exact half to the even neighbour, whatever the
+// current rounding mode.
+std::int64_t RoundHalfEven(double value) {
+    const double below = std::floor(value);
+    const double excess = value - below;  // exact: below and value share their exponent range
+    auto rounded = static_cast<std::int64_t>(below);
+    if (excess > 0.5 || (excess == 0.5 && rounded % 2 != 0))
+        ++rounded;
+    return rounded;
+}
+
+}  // namespace
+
+std::string FormatLength(double length, const TFormatSettings& settings) {
+    detail::ClearFaults();
+    // The whole part and the fraction are rounded apart, so the fraction's four decimals
+    // keep their precision for lengths of any size up to the 32-bit limit.
+    const std::int32_t whole = detail::TruncToInt32(length);
+    const double fraction = length - std::trunc(length);  // exact, with the sign of the length
+    const double tenThousandths = (detail::TExt(fraction) * 10000.0L).ToDouble();
+    const std::int64_t rounded = RoundHalfEven(tenThousandths);
+    const double roundedFraction = (detail::TExt(static_cast<long double>(rounded)) / 10000.0L).ToDouble();
+    const double value = (detail::TExt(whole) + roundedFraction).ToDouble();
+
+    // A whole number of ten-thousandths below 2^31 has at most 14 significant digits:
+    // the shortest form at 15 digits is fixed notation without trailing zeros.
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    std::string text(buffer, end);
+    if (const auto point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, detail::EncodeUtf8(settings.DecimalSeparator));
+    return text;
+}
+
+std::string FormatCount(std::int32_t count) {
+    char buffer[16];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, count).ptr);
+}
+
+}  // namespace gearspan

@@ -1,0 +1,77 @@
+// Lengths printed to four decimals: ties, carries, signs, separators and limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "calc/failures.h"
+#include "calc/request.h"
+
+namespace gearspan {
+namespace {
+
+struct TLengthRow {
+    double length;
+    std::string text;
+};
+
+TEST(FormatLength, RoundsToFourDecimals) {
+    const TLengthRow rows[] = {
+        {10.75262620, "10.7526"},
+        {43.65500250, "43.655"},  // no trailing zero
+        {-1.35001586, "-1.35"},
+        {7.0, "7"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {-0.00004, "0"},  // rounds to zero: no "-0"
+        {0.00004, "0"},
+        {0.00006, "0.0001"},
+        {2.99996, "3"},  // the fraction carries into the whole part
+        {-2.99996, "-3"},
+        {0.99995001, "1"},
+        {1234567890.1234, "1234567890.1234"},
+        {2147483647.9999, "2147483647.9999"},
+        {-2147483648.5, "-2147483648.5"},
+        // Exact ties in binary (1/32): halves go to the even neighbour...
+        {1.03125, "1.0312"},
+        {1.09375, "1.0938"},
+        {-1.03125, "-1.0312"},
+        // ...and just off the tie they go to the nearer one.
+        {std::nextafter(1.03125, 2.0), "1.0313"},
+        {std::nextafter(1.09375, 0.0), "1.0937"},
+    };
+    for (const TLengthRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(FormatLength(row.length), row.text);
+    }
+}
+
+TEST(FormatLength, UsesTheSeparator) {
+    EXPECT_EQ(FormatLength(10.75262620, {U','}), "10,7526");
+    EXPECT_EQ(FormatLength(3.0, {U','}), "3");
+    EXPECT_EQ(FormatLength(-0.5, {U'\u066B'}), "-0\u066B5");
+}
+
+TEST(FormatLength, WholePartNeedsThirtyTwoBits) {
+    const double twoTo31 = 2147483648.0;
+    const double twoTo63 = 9223372036854775808.0;
+    EXPECT_THROW(FormatLength(twoTo31), EOverflow);
+    EXPECT_THROW(FormatLength(-2147483649.0), EOverflow);
+    EXPECT_THROW(FormatLength(std::nextafter(twoTo63, 0.0)), EOverflow);
+    EXPECT_THROW(FormatLength(twoTo63), EInvalidOp);
+    EXPECT_THROW(FormatLength(-1e300), EInvalidOp);
+    EXPECT_THROW(FormatLength(std::numeric_limits<double>::infinity()), EInvalidOp);
+    EXPECT_THROW(FormatLength(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+}
+
+TEST(FormatCount, PlainIntegers) {
+    EXPECT_EQ(FormatCount(4), "4");
+    EXPECT_EQ(FormatCount(0), "0");
+    EXPECT_EQ(FormatCount(-1), "-1");
+    EXPECT_EQ(FormatCount(INT32_MIN), "-2147483648");
+    EXPECT_EQ(FormatCount(INT32_MAX), "2147483647");
+}
+
+}  // namespace
+}  // namespace gearspan

@@ -1,0 +1,124 @@
+// Which texts the two parsers accept, what they read, and how they reject.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "calc/failures.h"
+#include "calc/request.h"
+
+namespace gearspan {
+namespace {
+
+struct TIntegerRow {
+    std::string text;
+    std::int32_t value;
+};
+
+TEST(ParseToothCount, Accepts) {
+    const TIntegerRow rows[] = {
+        {"30", 30},        {"   30", 30},      {"+30", 30},        {"-30", -30},
+        {"0", 0},          {"-0", 0},          {"000000000030", 30}, {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},            {"$1E", 30},        {"x1E", 30},
+        {"X1e", 30},       {"0x1e", 30},       {"0X1E", 30},       {"  $1e", 30},
+        {"$0", 0},         {"$00000001", 1},   {"$7FFFFFFF", INT32_MAX},
+        {"$80000000", INT32_MIN},              {"$FFFFFFFF", -1},  {"0xfffffffe", -2},
+    };
+    for (const TIntegerRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(ParseToothCount(row.text), row.value);
+    }
+}
+
+TEST(ParseToothCount, RejectsWithTheWholeText) {
+    const std::string rows[] = {
+        "",           " ",          "30 ",        "30.0",      "+",          "-",
+        "2147483648", "-2147483649", "99999999999999999999",   "$",          "0x",
+        "x",          "$123456789", "0x000000001", "-$1E",      "+0x1E",      "$1G",
+        "1e2",        "\t30",       " 30x",       "0x-1",      "$ 1",        "３０",
+        "3 0",        "--3",        "0b1",
+    };
+    for (const std::string& text : rows) {
+        SCOPED_TRACE(text);
+        try {
+            ParseToothCount(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + text + "' 不是一个有效的整形值");
+        }
+    }
+}
+
+struct TRealRow {
+    std::string text;
+    double value;
+};
+
+TEST(ParseReal, Accepts) {
+    const TRealRow rows[] = {
+        {"2.5", 2.5},       {" 2.5 ", 2.5},     {"2.5e0", 2.5},     {"25E-1", 2.5},
+        {"25e-1", 2.5},     {".", 0},           {"+.5", 0.5},       {"5.", 5},
+        {".5e1", 5},        {"1e", 1},          {"1e+", 1},         {"1E-", 1},
+        {"  -3  ", -3},     {"0.1", 0.1},       {"20", 20},         {"14.5", 14.5},
+        {"1e308", 1e308},   {"1e-400", 0},      {"4.9e-324", 4.9e-324},
+        {"0e4999", 0},      {"1e-4999", 0},     {"0001.2500", 1.25},
+        {"12345678901234567890123", 12345678901234567890123.0},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+    };
+    for (const TRealRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(ParseReal(row.text), row.value);
+    }
+    EXPECT_TRUE(std::signbit(ParseReal("-.")));
+    EXPECT_TRUE(std::signbit(ParseReal("-0")));
+}
+
+TEST(ParseReal, RejectsWithTheWholeText) {
+    const std::string rows[] = {
+        "",     " ",     "e5",    "abc",   "2,5",     "1.2.3", "1e5x",   "- 1",  "--1",
+        "1 2",  "0x10",  "inf",   "nan",   "1e5 x",   "\t1",   "1e5000", "0e5000",
+        "1e4999", "1e4933", "+",  "-e1",   "1,",      "１",
+    };
+    for (const std::string& text : rows) {
+        SCOPED_TRACE(text);
+        try {
+            ParseReal(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + text + "' is 不是一个有效的浮点值");
+        }
+    }
+}
+
+TEST(ParseReal, BeyondTheDoubleRangeOverflows) {
+    // Inside the extended range but too large for a double: an overflow, not a bad text.
+    for (const std::string text : {"1e400", "1e499", "1e500", "-1e4932", "1.8e308"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ParseReal(text), EOverflow);
+    }
+}
+
+TEST(ParseReal, ExponentDigitsStopAtFiveHundred) {
+    // "1e4999": 4, 49, 499 are below 500, so the fourth digit is still read; "1e5000"
+    // reaches 500 after three digits and its fourth is trailing text.
+    EXPECT_THROW(ParseReal("1e4999"), EConvertError);
+    EXPECT_THROW(ParseReal("1e5000"), EConvertError);
+    EXPECT_EQ(ParseReal("1e-0300"), 1e-300);
+    EXPECT_EQ(ParseReal("1000e-0302"), 1e-299);
+}
+
+TEST(ParseReal, OtherSeparators) {
+    const TFormatSettings comma{U','};
+    EXPECT_EQ(ParseReal("2,5", comma), 2.5);
+    EXPECT_EQ(ParseReal(" ,5 ", comma), 0.5);
+    EXPECT_EQ(ParseReal(",", comma), 0);
+    EXPECT_THROW(ParseReal("2.5", comma), EConvertError);
+    // A separator outside ASCII is matched as its UTF-8 bytes.
+    const TFormatSettings arabic{U'\u066B'};
+    EXPECT_EQ(ParseReal("2\u066B5", arabic), 2.5);
+    EXPECT_THROW(ParseReal("2.5", arabic), EConvertError);
+}
+
+}  // namespace
+}  // namespace gearspan

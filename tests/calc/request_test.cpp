@@ -1,0 +1,145 @@
+// Whole requests: five texts in, six texts out, in slot order, or a failure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calc/failures.h"
+#include "calc/request.h"
+
+namespace gearspan {
+namespace {
+
+using TDelivered = std::vector<std::pair<TResultSlot, std::string>>;
+
+TDelivered RunRequest(const TRequestTexts& texts, TDelivered* partial = nullptr,
+               const TFormatSettings& settings = {}) {
+    TDelivered delivered;
+    const auto record = [&](TResultSlot slot, const std::string& text) {
+        delivered.emplace_back(slot, text);
+        if (partial)
+            *partial = delivered;
+    };
+    RunCalculationRequest(texts, record, settings);
+    return delivered;
+}
+
+// The six texts in the order they arrive, with the slots checked on the way.
+std::vector<std::string> Texts(const TDelivered& delivered) {
+    static const TResultSlot order[] = {
+        TResultSlot::rsLengthK,       TResultSlot::rsTeethK,       TResultSlot::rsLengthKMinus1,
+        TResultSlot::rsTeethKMinus1,  TResultSlot::rsLengthKPlus1, TResultSlot::rsTeethKPlus1,
+    };
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < delivered.size(); ++i) {
+        EXPECT_EQ(delivered[i].first, order[i]) << "slot " << i;
+        texts.push_back(delivered[i].second);
+    }
+    return texts;
+}
+
+struct TRequestRow {
+    TRequestTexts texts;
+    std::vector<std::string> results;
+};
+
+std::ostream& operator<<(std::ostream& out, const TRequestRow& row) {
+    const TRequestTexts& t = row.texts;
+    return out << '"' << t.ToothCountText << "\", \"" << t.ModuleText << "\", \"" << t.HelixAngleText
+               << "\", \"" << t.ProfileShiftText << "\", \"" << t.PressureAngleText << '"';
+}
+
+class RequestWorkedExample : public testing::TestWithParam<TRequestRow> {};
+
+TEST_P(RequestWorkedExample, DeliversSixTexts) {
+    EXPECT_EQ(Texts(RunRequest(GetParam().texts)), GetParam().results);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RequestWorkedExample,
+    testing::Values(
+        TRequestRow{{"30", "1", "0", "0", "20"}, {"10.7526", "4", "7.8005", "3", "13.7048", "5"}},
+        TRequestRow{{"30", "3", "0", "0", "20"}, {"32.2579", "4", "23.4015", "3", "41.1143", "5"}},
+        TRequestRow{{"25", "2", "15", "0.3", "20"}, {"21.8484", "4", "15.9441", "3", "27.7527", "5"}},
+        TRequestRow{{"40", "2.5", "12", "-0.2", "20"}, {"34.3612", "5", "26.9808", "4", "41.7415", "6"}},
+        TRequestRow{{"50", "4", "0", "0", "14.5"}, {"55.8211", "5", "43.655", "4", "67.9872", "6"}},
+        TRequestRow{{"18", "1", "0", "0", "20"}, {"4.6803", "2", "1.7282", "1", "7.6324", "3"}},
+        TRequestRow{{"9", "1", "0", "0", "20"}, {"1.6021", "1", "-1.35", "0", "4.5542", "2"}},
+        TRequestRow{{"12", "1", "0", "0.5", "20"}, {"7.8904", "3", "4.9383", "2", "10.8425", "4"}},
+        // Texts in other legal spellings read the same.
+        TRequestRow{{"   30", " 1. ", "+0", "0e5", "2E1"}, {"10.7526", "4", "7.8005", "3", "13.7048", "5"}},
+        TRequestRow{{"$1E", "25E-1", "0", "0", "20"}, {"26.8816", "4", "19.5012", "3", "34.2619", "5"}},
+        TRequestRow{{"x1E", " 2.5 ", "0", "0", "20"}, {"26.8816", "4", "19.5012", "3", "34.2619", "5"}},
+        TRequestRow{{"0x1e", "2.5e0", "0", "0", "20"}, {"26.8816", "4", "19.5012", "3", "34.2619", "5"}}));
+
+struct TFailureRow {
+    TRequestTexts texts;
+    std::string message;
+};
+
+TEST(Request, FailuresCarryTheirMessageAndDeliverNothing) {
+    const TFailureRow rows[] = {
+        // The start-up texts of the window.
+        {{"", "", "0", "0", "20"}, "'' 不是一个有效的整形值"},
+        // The first bad text in reading order wins.
+        {{"30", "", "x", "y", "z"}, "'' is 不是一个有效的浮点值"},
+        {{"30", "1", " 1 5", "y", "z"}, "' 1 5' is 不是一个有效的浮点值"},
+        {{"30", "1", "0", "0.3.", "z"}, "'0.3.' is 不是一个有效的浮点值"},
+        {{"30", "1", "0", "0", "20°"}, "'20°' is 不是一个有效的浮点值"},
+        {{"30 ", "1", "0", "0", "20"}, "'30 ' 不是一个有效的整形值"},
+        {{"30.0", "1", "0", "0", "20"}, "'30.0' 不是一个有效的整形值"},
+        {{"30", "2,5", "0", "0", "20"}, "'2,5' is 不是一个有效的浮点值"},
+        {{"30", "abc", "0", "0", "20"}, "'abc' is 不是一个有效的浮点值"},
+        {{"30", "1e400", "0", "0", "20"}, "浮点指针溢出"},
+        {{"0", "1", "0", "0", "20"}, "无效的浮点值指针操作"},
+        {{"0", "1", "0", "0.5", "20"}, "浮点指针被 0 除"},
+        {{"10", "1", "0", "-0.35", "20"}, "无效的浮点值指针操作"},
+        // A conversion failure comes before any arithmetic failure.
+        {{"0", "1", "0", "0", "abc"}, "'abc' is 不是一个有效的浮点值"},
+    };
+    for (const TFailureRow& row : rows) {
+        SCOPED_TRACE(row.message);
+        TDelivered partial;
+        try {
+            RunRequest(row.texts, &partial);
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+        EXPECT_TRUE(partial.empty());
+    }
+}
+
+TEST(Request, FailureClasses) {
+    EXPECT_THROW(RunRequest({"", "", "0", "0", "20"}), EConvertError);
+    EXPECT_THROW(RunRequest({"30", "1e400", "0", "0", "20"}), EOverflow);
+    EXPECT_THROW(RunRequest({"0", "1", "0", "0", "20"}), EInvalidOp);
+    EXPECT_THROW(RunRequest({"0", "1", "0", "0.5", "20"}), EZeroDivide);
+    EXPECT_THROW(RunRequest({"10", "1", "0", "-5", "20"}), EZeroDivide);
+}
+
+TEST(Request, LateFailureKeepsTheRowsDelivered) {
+    // W(5) of this huge module passes 2^31: rows k and k − 1 are out first.
+    TDelivered partial;
+    EXPECT_THROW(RunRequest({"30", "1.6e8", "0", "0", "20"}, &partial), EOverflow);
+    const std::vector<std::string> texts = Texts(partial);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], "4");
+    EXPECT_EQ(texts[3], "3");
+}
+
+TEST(Request, CommaSeparatorReadsAndPrints) {
+    const TFormatSettings comma{U','};
+    EXPECT_EQ(Texts(RunRequest({"40", "2,5", "12", "-0,2", "20"}, nullptr, comma)),
+              (std::vector<std::string>{"34,3612", "5", "26,9808", "4", "41,7415", "6"}));
+    EXPECT_THROW(RunRequest({"40", "2.5", "12", "-0.2", "20"}, nullptr, comma), EConvertError);
+}
+
+TEST(Request, SameTextsSameResults) {
+    const TRequestTexts texts{"25", "2", "15", "0.3", "20"};
+    EXPECT_EQ(RunRequest(texts), RunRequest(texts));
+}
+
+}  // namespace
+}  // namespace gearspan
