@@ -1,15 +1,26 @@
 // Extended-precision arithmetic that fails at the operation that goes wrong.
 //
-// Hardware traps stay off: a trap in a GUI process would kill it. Instead every
-// operation is followed by a test of the sticky IEEE exception flags, and the first
-// invalid operation, division by zero or overflow throws its failure. Underflow,
-// denormal operands and inexact results are left quiet.
+// Hardware traps stay off: a trap in a GUI process would kill it. Instead the sticky
+// IEEE exception flags are tested, and an invalid operation, a division by zero or an
+// overflow throws its failure. Underflow, denormal operands and inexact results are left
+// quiet.
+//
+// Testing the flags after every operation is exact but slow (each test waits for the
+// x87 pipeline). A calculation is therefore written once, as a template over its
+// arithmetic type, and run twice at most: first with TExtFast, which only pins each
+// value in place, testing the flags once at the end; only if a fault was raised on the
+// way does it run again with TExtChecked, which tests after every operation and so
+// throws the failure of the first operation that faulted. Both runs perform the same
+// operations on the same values, so they see the same faults.
 //
 // GCC has no FENV_ACCESS: without help it may compute an operation after the flag test
-// that is meant to follow it (seen with a long double division at -O2), or before the
-// test of the operation before it. Pin() passes a value through memory by an empty
-// volatile asm with a memory clobber: the operands of every operation are pinned before
-// it and its result after it, so each operation sits between two flag tests.
+// meant to follow it (seen with a long double division at -O2), or before the test of
+// the operation before it. Pin() passes a value through memory by an empty volatile asm
+// with a memory clobber. In the checked form operands are pinned before each operation
+// and its result after it, so each operation sits between the flag tests around it. In
+// the fast form only the doubles are pinned as they are formed, which keeps every
+// operation ahead of the one test at the end (an 80-bit value pinned through memory
+// costs a slow store-to-load round trip; a double is stored to be rounded anyway).
 //
 // Internal to the calculation library; not part of its public interface.
 #pragma once
@@ -22,18 +33,25 @@
 
 namespace gearspan::detail {
 
+inline constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
 template <class T>
 inline T Pin(T value) {
     asm volatile("" : "+m"(value) : : "memory");
     return value;
 }
 
-// Throws the failure of the first pending fault, if any.
-inline void RaisePendingFault() {
-    const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    if (flags == 0) [[likely]]
-        return;
-    std::feclearexcept(FE_ALL_EXCEPT);
+inline int PendingFaults() { return std::fetestexcept(kFaultFlags); }
+
+// Clearing is costly (it rewrites the x87 environment): only when something is set.
+inline void ClearFaults() {
+    if (PendingFaults() != 0) [[unlikely]]
+        std::feclearexcept(kFaultFlags);
+}
+
+// Throws the failure for the given flags; an invalid operation wins over the others.
+[[noreturn]] inline void RaiseFault(int flags) {
+    std::feclearexcept(kFaultFlags);
     if (flags & FE_INVALID)
         throw EInvalidOp();
     if (flags & FE_DIVBYZERO)
@@ -41,64 +59,104 @@ inline void RaisePendingFault() {
     throw EOverflow();
 }
 
-// Starts a calculation with no fault pending from earlier code.
-inline void ClearFaults() { std::feclearexcept(FE_ALL_EXCEPT); }
+struct TTestEachStep {
+    static constexpr bool kPinOperations = true;
+    static void AfterOperation() {
+        if (const int flags = PendingFaults(); flags != 0) [[unlikely]]
+            RaiseFault(flags);
+    }
+};
 
-// A long double whose every operation is checked. The operators evaluate left to right
-// as written, one rounding to 64 bits per operation.
-class TExt {
+struct TTestAtEnd {
+    static constexpr bool kPinOperations = false;
+    static void AfterOperation() {}
+};
+
+// A long double with every operation rounded to 64 bits and pinned in place. The
+// operators evaluate left to right as written.
+template <class TTest>
+class TExtBasic {
 public:
-    TExt(long double value) : value_(value) {}  // NOLINT: implicit on purpose, reads like math
+    TExtBasic(long double value) : value_(value) {}  // NOLINT: implicit, so formulas read as math
     long double Value() const { return value_; }
 
-    // Rounds to double; an overflow here is a failure like any other.
+    // Rounds to double; an overflow here is a fault like any other.
     double ToDouble() const {
-        const double rounded = Pin(static_cast<double>(Pin(value_)));
-        RaisePendingFault();
+        const double rounded = Pin(static_cast<double>(Operand(value_)));
+        TTest::AfterOperation();
         return rounded;
     }
 
-    friend TExt operator+(TExt a, TExt b) { return Checked(Pin(a.value_) + Pin(b.value_)); }
-    friend TExt operator-(TExt a, TExt b) { return Checked(Pin(a.value_) - Pin(b.value_)); }
-    friend TExt operator*(TExt a, TExt b) { return Checked(Pin(a.value_) * Pin(b.value_)); }
-    friend TExt operator/(TExt a, TExt b) { return Checked(Pin(a.value_) / Pin(b.value_)); }
+    static long double Operand(long double value) {
+        return TTest::kPinOperations ? Pin(value) : value;
+    }
 
-    static TExt Checked(long double value) {
-        const long double pinned = Pin(value);
-        RaisePendingFault();
+    static TExtBasic Result(long double value) {
+        const long double pinned = Operand(value);
+        TTest::AfterOperation();
         return pinned;
     }
+
+    friend TExtBasic operator+(TExtBasic a, TExtBasic b) { return Result(Operand(a.value_) + Operand(b.value_)); }
+    friend TExtBasic operator-(TExtBasic a, TExtBasic b) { return Result(Operand(a.value_) - Operand(b.value_)); }
+    friend TExtBasic operator*(TExtBasic a, TExtBasic b) { return Result(Operand(a.value_) * Operand(b.value_)); }
+    friend TExtBasic operator/(TExtBasic a, TExtBasic b) { return Result(Operand(a.value_) / Operand(b.value_)); }
 
 private:
     long double value_;
 };
 
+using TExtFast = TExtBasic<TTestAtEnd>;
+using TExtChecked = TExtBasic<TTestEachStep>;
+
 // At 2^63 and beyond the x87 leaves an angle unreduced; such an angle's cosine and
 // sine are taken as 0.
-inline constexpr long double kTrigArgumentLimit = 9223372036854775808.0L;  // 2^63
+inline constexpr long double kTwoTo63 = 9223372036854775808.0L;
 
-inline TExt Cos(TExt angle) {
-    if (std::fabs(angle.Value()) >= kTrigArgumentLimit)
+template <class TExt>
+TExt Cos(TExt angle) {
+    if (std::fabs(angle.Value()) >= kTwoTo63)
         return 0.0L;
-    return TExt::Checked(std::cos(Pin(angle.Value())));
+    return TExt::Result(std::cos(TExt::Operand(angle.Value())));
 }
 
-inline TExt Sin(TExt angle) {
-    if (std::fabs(angle.Value()) >= kTrigArgumentLimit)
+template <class TExt>
+TExt Sin(TExt angle) {
+    if (std::fabs(angle.Value()) >= kTwoTo63)
         return 0.0L;
-    return TExt::Checked(std::sin(Pin(angle.Value())));
+    return TExt::Result(std::sin(TExt::Operand(angle.Value())));
 }
 
-inline TExt Atan(TExt value) { return TExt::Checked(std::atan(Pin(value.Value()))); }
+template <class TExt>
+TExt Atan(TExt value) {
+    return TExt::Result(std::atan(TExt::Operand(value.Value())));
+}
 
-inline TExt Sqrt(TExt value) { return TExt::Checked(std::sqrt(Pin(value.Value()))); }
+template <class TExt>
+TExt Sqrt(TExt value) {
+    return TExt::Result(std::sqrt(TExt::Operand(value.Value())));
+}
+
+// Runs fast() (the TExtFast form of a calculation). If it raised a fault, runs
+// checked() (the TExtChecked form), which throws at the first faulting operation.
+template <class TFast, class TChecked>
+void RunGuarded(TFast fast, TChecked checked) {
+    ClearFaults();
+    fast();
+    const int faults = PendingFaults();
+    if (faults == 0) [[likely]]
+        return;
+    std::feclearexcept(kFaultFlags);
+    checked();
+    RaiseFault(faults);  // the checked run always throws first; this is only a backstop
+}
 
 // Truncation toward zero to a 32-bit integer. Beyond 2^63 even the x87's own 64-bit
 // conversion fails (invalid operation); between 2^31 and 2^63 the value is real but
 // has no 32-bit count, and is rejected rather than wrapped.
 inline std::int32_t TruncToInt32(long double value) {
     const long double truncated = std::trunc(value);
-    if (!(std::fabs(truncated) < kTrigArgumentLimit))
+    if (!(std::fabs(truncated) < kTwoTo63))
         throw EInvalidOp();
     if (truncated < -2147483648.0L || truncated > 2147483647.0L)
         throw EOverflow();

@@ -50,15 +50,17 @@ std::int64_t RoundHalfEven(double value) {
 }  // namespace
 
 std::string FormatLength(double length, const TFormatSettings& settings) {
-    detail::ClearFaults();
     // The whole part and the fraction are rounded apart, so the fraction's four decimals
-    // keep their precision for lengths of any size up to the 32-bit limit.
+    // keep their precision for lengths of any size up to the 32-bit limit. Past the
+    // truncation no step can fault: every value is bounded by the whole part plus one.
     const std::int32_t whole = detail::TruncToInt32(length);
     const double fraction = length - std::trunc(length);  // exact, with the sign of the length
-    const double tenThousandths = (detail::TExt(fraction) * 10000.0L).ToDouble();
+    // Each step is formed in extended precision and rounded to double, like every other
+    // quantity of the calculation.
+    const double tenThousandths = static_cast<double>(static_cast<long double>(fraction) * 10000.0L);
     const std::int64_t rounded = RoundHalfEven(tenThousandths);
-    const double roundedFraction = (detail::TExt(static_cast<long double>(rounded)) / 10000.0L).ToDouble();
-    const double value = (detail::TExt(whole) + roundedFraction).ToDouble();
+    const double roundedFraction = static_cast<double>(static_cast<long double>(rounded) / 10000.0L);
+    const double value = static_cast<double>(static_cast<long double>(whole) + roundedFraction);
 
     // A whole number of ten-thousandths below 2^31 has at most 14 significant digits:
     // the shortest form at 15 digits is fixed notation without trailing zeros.

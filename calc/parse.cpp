@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calc/checked_float.h"
+#include "calc/failures.h"
 #include "calc/request.h"
 #include "calc/separator.h"
 
@@ -165,8 +166,11 @@ double ParseReal(std::string_view text, const TFormatSettings& settings) {
     const long double scaled = std::isinf(digits) ? digits : ScaleByPowerOfTen(digits, exponent);
     if (std::isinf(scaled))
         throw reject();
-    detail::ClearFaults();
-    return detail::TExt(negative ? -scaled : scaled).ToDouble();
+    // Inside the extended range but beyond the double range: the rounding overflows.
+    const double value = static_cast<double>(negative ? -scaled : scaled);
+    if (std::isinf(value))
+        throw EOverflow();
+    return value;
 }
 
 }  // namespace gearspan

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cfloat>
 #include <limits>
 
 #include "calc/failures.h"
+#include "calc/checked_float.h"
 #include "calc/span.h"
 
 namespace gearspan {
@@ -139,3 +141,26 @@ TEST(Span, AnyCountHasALength) {
 
 }  // namespace
 }  // namespace gearspan
+
+namespace gearspan::detail {
+namespace {
+
+// Two faults in one calculation: an overflow, then an invalid operation on its infinity.
+// The flags alone would say "invalid"; the failure must be the one that came first.
+template <class TExt>
+void OverflowThenInvalid() {
+    const TExt huge = LDBL_MAX;
+    const TExt infinite = huge * 2.0L;
+    (void)(infinite - infinite).ToDouble();
+}
+
+TEST(CheckedArithmetic, FirstFaultingOperationDecides) {
+    EXPECT_THROW(RunGuarded([] { OverflowThenInvalid<TExtFast>(); },
+                            [] { OverflowThenInvalid<TExtChecked>(); }),
+                 EOverflow);
+    // Nothing is left pending for the next calculation.
+    EXPECT_EQ(PendingFaults(), 0);
+}
+
+}  // namespace
+}  // namespace gearspan::detail
