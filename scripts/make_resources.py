@@ -182,8 +182,10 @@ def render_landscape():
             elif y < soil[x] - 3.0:
                 # The yellow-green hill: sunlit near the crest, a little darker
                 # where it falls away, mottled by grass patches.
+                # Faint strips of the last mowing follow the hill's contour.
                 t = (y - hill[x]) / max(soil[x] - hill[x], 1.0)
-                light = clamp01(0.85 - 0.55 * t + 0.35 * b + 0.08 * f)
+                strip = math.sin(2.0 * math.pi * (4.5 * t + 0.004 * x) + 3.0 * b)
+                light = clamp01(0.85 - 0.55 * t + 0.35 * b + 0.14 * f + 0.06 * strip)
                 colour = mix(HILL_DARK, HILL_LIGHT, light)
             elif y < soil[x] + 4.0 + 2.0 * hedge_bumps[x]:
                 # Hedge between hill and field.
