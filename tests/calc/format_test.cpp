@@ -27,6 +27,11 @@ TEST(FormatLength, RoundsToFourDecimals) {
         {-0.00004, "0"},  // rounds to zero: no "-0"
         {0.00004, "0"},
         {0.00006, "0.0001"},
+        // Decimal ties: g = f × 10000 rounded to double lands on the half or not.
+        {0.00025, "0.0002"},
+        {0.00005, "0"},
+        {0.00015, "0.0001"},
+        {1.00005, "1.0001"},
         {2.99996, "3"},  // the fraction carries into the whole part
         {-2.99996, "-3"},
         {0.99995001, "1"},
@@ -50,6 +55,7 @@ TEST(FormatLength, RoundsToFourDecimals) {
 TEST(FormatLength, UsesTheSeparator) {
     EXPECT_EQ(FormatLength(10.75262620, {U','}), "10,7526");
     EXPECT_EQ(FormatLength(3.0, {U','}), "3");
+    EXPECT_EQ(FormatLength(0.00025, {U','}), "0,0002");
     EXPECT_EQ(FormatLength(-0.5, {U'\u066B'}), "-0\u066B5");
 }
 
