@@ -1,0 +1,171 @@
+// The application shell: title rule, full-stop rule, the handler boundary and its error
+// box, the floating-point environment, density arithmetic.
+#include <cfenv>
+#include <stdexcept>
+
+#include <QEvent>
+#include <QTest>
+
+#include "calc/failures.h"
+#include "ui_test_support.h"
+
+using namespace gearspan;
+using namespace gearspan::testing;
+
+namespace {
+
+// An object whose event handler fails, to reach the shell's last net in notify().
+class TFailingReceiver : public QObject {
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("escaped a handler");
+        return QObject::event(event);
+    }
+};
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void title_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("installed program") << "/usr/bin/gearspan" << "gearspan";
+        QTest::newRow("upper case with extension") << "CALC.EXE" << "Calc";
+        QTest::newRow("first kept, rest lowered") << "/opt/GearSpan" << "Gearspan";
+        QTest::newRow("cut at the first dot") << "./build/gear.span.bin" << "gear";
+        QTest::newRow("lower-case first stays") << "aBC" << "abc";
+        QTest::newRow("only an extension") << "/tmp/.hidden" << "";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("/x/ÄÖÜ.EXE") << QString::fromUtf8("Äöü");
+        QTest::newRow("first outside the BMP") << QString::fromUtf8("𝐀BC") << QString::fromUtf8("𝐀bc");
+        QTest::newRow("directory dots ignored") << "/a.b/C.D" << "C";
+    }
+
+    void title()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(TitleFromFileName(path), title);
+    }
+
+    void fullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("Chinese last") << QString::fromUtf8("浮点指针溢出") << QString::fromUtf8("浮点指针溢出.");
+        QTest::newRow("letter") << "abc" << "abc.";
+        QTest::newRow("slash, just above the dot") << "a/" << "a/.";
+        QTest::newRow("dot itself") << "a." << "a.";
+        QTest::newRow("hyphen, just below") << "a-" << "a-";
+        QTest::newRow("space") << "a " << "a ";
+        QTest::newRow("quote") << "'x'" << "'x'";
+        QTest::newRow("outside the BMP") << QString::fromUtf8("a😀") << QString::fromUtf8("a😀.");
+    }
+
+    void fullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(AddFullStop(message), shown);
+    }
+
+    void runHandlerReports_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("system failure") << 0 << QStringLiteral("浮点指针被 0 除.");
+        QTest::newRow("other std::exception") << 1 << QStringLiteral("vector too long.");
+        QTest::newRow("nothing thrown") << 2 << QString();
+    }
+
+    void runHandlerReports()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        bool ranToEnd = false;
+        const TSeenBox box = CloseBoxesDuring([&] {
+            App().RunHandler([&] {
+                if (kind == 0)
+                    throw EZeroDivide();
+                if (kind == 1)
+                    throw std::length_error("vector too long");
+                ranToEnd = true;
+            });
+        });
+        QCOMPARE(box.count, text.isEmpty() ? 0 : 1);
+        QCOMPARE(ranToEnd, text.isEmpty());
+        if (!text.isEmpty()) {
+            QCOMPARE(box.text, text);
+            QCOMPARE(box.title, QStringLiteral("ui_shell_tests"));
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.buttonCount, 1);
+            QCOMPARE(box.format, Qt::PlainText);
+        }
+    }
+
+    void notifyIsTheLastNet()
+    {
+        TFailingReceiver receiver;
+        const TSeenBox box = CloseBoxesDuring([&receiver] {
+            QEvent event(QEvent::User);
+            QCoreApplication::sendEvent(&receiver, &event);
+        });
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, QStringLiteral("escaped a handler."));
+    }
+
+    void floatingPointEnvironment()
+    {
+        std::fesetround(FE_UPWARD);
+        SetFloatingPointEnvironment();
+        QCOMPARE(std::fegetround(), FE_TONEAREST);
+        QCOMPARE(fegetexcept(), 0);  // no hardware traps: the calculation checks flags
+    }
+
+    void systemSeparatorUnderCLocale()
+    {
+        QCOMPARE(SystemFormatSettings().DecimalSeparator, U'.');
+    }
+
+    void scaleLength_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<int>("scaled");
+        QTest::newRow("exact") << 28 << 13 << 14 << 26;
+        QTest::newRow("below half") << 18 << 13 << 14 << 17;  // 16.71
+        QTest::newRow("just below half") << 15 << 13 << 14 << 14;  // 13.93
+        QTest::newRow("half rounds up") << 7 << 1 << 2 << 4;
+        QTest::newRow("negative half rounds away") << -7 << 1 << 2 << -4;
+        QTest::newRow("zero") << 0 << 13 << 14 << 0;
+        QTest::newRow("no overflow in the product") << 2000000000 << 3 << 4 << 1500000000;
+    }
+
+    void scaleLength()
+    {
+        QFETCH(int, value);
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        QFETCH(int, scaled);
+        QCOMPARE(ScaleLength(value, numerator, denominator), scaled);
+    }
+
+    void windowTextHeight()
+    {
+        QCOMPARE(WindowTextHeight(106), 14);
+        QCOMPARE(WindowTextHeight(96), 13);   // 12.68
+        QCOMPARE(WindowTextHeight(120), 16);  // 15.85
+        QCOMPARE(WindowTextHeight(144), 19);  // 19.02
+        QCOMPARE(WindowTextHeight(192), 25);  // 25.36
+    }
+};
+
+GEARSPAN_UI_TEST_MAIN(ShellTest)
+#include "shell_test.moc"

@@ -1,0 +1,131 @@
+// Helpers shared by the window and shell test programs.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/application.h"
+#include "ui/form1.h"
+
+namespace gearspan::testing {
+
+inline TApplication& App()
+{
+    return *static_cast<TApplication*>(QCoreApplication::instance());
+}
+
+// What an error box showed, read while it was open.
+struct TSeenBox {
+    int count = 0;  // boxes that opened while the trigger ran
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttonCount = 0;
+    bool okButton = false;
+    Qt::TextFormat format = Qt::AutoText;
+    QString labelText;  // what the box's text label holds
+    Qt::TextFormat labelFormat = Qt::AutoText;
+};
+
+// Runs trigger (a click, a key press) and closes, with its OK button, every modal message
+// box that opens meanwhile, recording the first. The boxes run their own event loop, so
+// they are found from a timer that fires inside it.
+inline TSeenBox CloseBoxesDuring(const std::function<void()>& trigger)
+{
+    TSeenBox seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (seen.count++ == 0) {
+            seen.text = box->text();
+            seen.title = box->windowTitle();
+            seen.icon = box->icon();
+            seen.buttonCount = int(box->buttons().size());
+            seen.okButton = box->button(QMessageBox::Ok) != nullptr;
+            seen.format = box->textFormat();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                seen.labelText = label->text();
+                seen.labelFormat = label->textFormat();
+            }
+        }
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    });
+    poll.start();
+    trigger();
+    poll.stop();
+    return seen;
+}
+
+// A fresh window, shown and active (there is no window manager to activate it).
+inline std::unique_ptr<TForm1> ShowFreshForm()
+{
+    auto form = std::make_unique<TForm1>(App());
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowExposed(form.get()) || !QTest::qWaitForWindowActive(form.get()))
+        qWarning("the window did not become active");
+    return form;
+}
+
+inline QLineEdit* Field(QWidget* form, const char* name)
+{
+    return form->findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+inline QPushButton* Button(QWidget* form)
+{
+    return form->findChild<QPushButton*>(QStringLiteral("Button1"));
+}
+
+// Enters the five inputs: tooth count, module, helix angle, profile shift, pressure angle.
+inline void SetInputs(QWidget* form, const QString& toothCount, const QString& module,
+                      const QString& helixAngle, const QString& profileShift,
+                      const QString& pressureAngle)
+{
+    Field(form, "Edit1")->setText(toothCount);
+    Field(form, "Edit2")->setText(module);
+    Field(form, "Edit3")->setText(helixAngle);
+    Field(form, "Edit4")->setText(profileShift);
+    Field(form, "Edit7")->setText(pressureAngle);
+}
+
+// The six outputs in delivery order: row k, row k − 1, row k + 1, length then count.
+inline QStringList Outputs(QWidget* form)
+{
+    QStringList texts;
+    for (const char* name : {"Edit5", "Edit6", "Edit8", "Edit9", "Edit10", "Edit11"})
+        texts.append(Field(form, name)->text());
+    return texts;
+}
+
+inline void ClickOk(QWidget* form)
+{
+    QTest::mouseClick(Button(form), Qt::LeftButton);
+}
+
+}  // namespace gearspan::testing
+
+// Each test program owns a TApplication (the shell under test) rather than Qt Test's own.
+#define GEARSPAN_UI_TEST_MAIN(TestClass)                       \
+    int main(int argc, char** argv)                            \
+    {                                                          \
+        gearspan::SetFloatingPointEnvironment();               \
+        gearspan::TApplication application(argc, argv);        \
+        TestClass test;                                        \
+        return QTest::qExec(&test, argc, argv);                \
+    }

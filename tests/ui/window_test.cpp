@@ -1,0 +1,359 @@
+// The main window driven through its real widgets: start-up state, calculations, error
+// boxes, what stays in the fields after a failure, and the keyboard.
+#include <memory>
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui_test_support.h"
+
+using namespace gearspan;
+using namespace gearspan::testing;
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form_;
+
+    // The first results every failure test starts from.
+    void CalculateFirstExample()
+    {
+        SetInputs(form_.get(), "30", "1", "0", "0", "20");
+        ClickOk(form_.get());
+        QCOMPARE(Outputs(form_.get()),
+                 QStringList({"10.7526", "4", "7.8005", "3", "13.7048", "5"}));
+    }
+
+private slots:
+    void init() { form_ = ShowFreshForm(); }
+    void cleanup() { form_.reset(); }
+
+    void startUpWindow()
+    {
+        QCOMPARE(form_->windowTitle(), QStringLiteral("公法线长度计算"));
+        QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(form_->frameGeometry(), QRect(360, 138, 418, 415));
+        QCOMPARE(form_->windowState(), Qt::WindowNoState);
+        const Qt::WindowFlags flags = form_->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(form_->minimumSize() != form_->maximumSize());  // sizable
+        QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+        // The application title is the executable's name; no display name is appended.
+        QCOMPARE(App().Title(), QStringLiteral("ui_window_tests"));
+        // What the X server holds as the caption, so nothing Qt adds can hide.
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(form_->winId()),
+                                              QStringLiteral("_NET_WM_NAME")});
+        QVERIFY(xprop.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"公法线长度计算\""));
+    }
+
+    void startUpTexts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spokenName");
+        const auto row = [](const char* name, const char* text, const char* spoken = "") {
+            QTest::newRow(name) << QString(name) << QString::fromUtf8(text) << QString::fromUtf8(spoken);
+        };
+        row("Label1", "齿    数");
+        row("Label2", "模    数");
+        row("Label3", "螺 旋 角");
+        row("Label4", "变位系数");
+        row("Label5", "长  度");
+        row("Label6", "跨齿数");
+        row("Label7", "压 力 角");
+        row("Label8", "长  度");
+        row("Label9", "跨齿数");
+        row("Label10", "长  度");
+        row("Label11", "跨齿数");
+        row("Button1", "确  定");
+        row("Edit1", "", "齿数");
+        row("Edit2", "", "模数");
+        row("Edit3", "0", "螺旋角");
+        row("Edit4", "0", "变位系数");
+        row("Edit7", "20", "压力角");
+        row("Edit5", "", "长度");
+        row("Edit6", "", "跨齿数");
+        row("Edit8", "", "长度");
+        row("Edit9", "", "跨齿数");
+        row("Edit10", "", "长度");
+        row("Edit11", "", "跨齿数");
+    }
+
+    void startUpTexts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, spokenName);
+        QWidget* control = form_->findChild<QWidget*>(name);
+        QVERIFY(control);
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), text);
+            QVERIFY(label->autoFillBackground());  // opaque over the picture
+            QCOMPARE(label->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+            QVERIFY(!label->buddy());
+            QCOMPARE(label->textFormat(), Qt::PlainText);  // no "&" accelerators, no markup
+            QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QCOMPARE(button->text(), text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            QCOMPARE(edit->text(), text);
+            QCOMPARE(edit->accessibleName(), spokenName);
+            QVERIFY(!edit->isReadOnly());
+            QVERIFY(edit->hasFrame());
+            QCOMPARE(edit->focusPolicy(), Qt::StrongFocus);
+            QVERIFY(edit->maxLength() >= 32767);  // Qt's largest: no limit of ours
+        } else {
+            QFAIL("unexpected control kind");
+        }
+    }
+
+    void storedOrderAndColours()
+    {
+        // Children in stored order: the labels paint after (over) the picture.
+        QStringList order;
+        for (QObject* child : form_->children()) {
+            if (child->isWidgetType())
+                order.append(child->objectName());
+        }
+        QCOMPARE(order, QStringList({"Image1", "Label1", "Label2", "Label3", "Label4", "Label5",
+                                     "Label6", "Label7", "Label8", "Label9", "Label10", "Label11",
+                                     "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Button1",
+                                     "Edit6", "Edit7", "Edit8", "Edit9", "Edit10", "Edit11"}));
+        for (const char* name : {"Edit5", "Edit6"}) {
+            const QPalette colours = Field(form_.get(), name)->palette();
+            QCOMPARE(colours.color(QPalette::Text), QColor(255, 0, 0));
+            QCOMPARE(colours.color(QPalette::Base), QColor(0, 255, 0));
+        }
+        for (const char* name : {"Label5", "Label6"}) {
+            auto* label = form_->findChild<QLabel*>(name);
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+            QVERIFY(label->font().underline());
+        }
+        for (const char* name : {"Label1", "Label8", "Label11"}) {
+            auto* label = form_->findChild<QLabel*>(name);
+            QCOMPARE(label->palette().color(QPalette::WindowText),
+                     form_->palette().color(QPalette::WindowText));
+            QVERIFY(!label->font().underline());
+        }
+        QCOMPARE(Field(form_.get(), "Edit8")->palette().color(QPalette::Base),
+                 form_->palette().color(QPalette::Base));
+    }
+
+    void workedExamples_data()
+    {
+        QTest::addColumn<QStringList>("inputs");  // z, m, β, x, α
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("spur z30") << QStringList{"30", "1", "0", "0", "20"}
+                                  << QStringList{"10.7526", "4", "7.8005", "3", "13.7048", "5"};
+        QTest::newRow("helical shifted") << QStringList{"25", "2", "15", "0.3", "20"}
+                                         << QStringList{"21.8484", "4", "15.9441", "3", "27.7527", "5"};
+        QTest::newRow("14.5 degrees") << QStringList{"50", "4", "0", "0", "14.5"}
+                                      << QStringList{"55.8211", "5", "43.655", "4", "67.9872", "6"};
+        QTest::newRow("negative W(0)") << QStringList{"9", "1", "0", "0", "20"}
+                                       << QStringList{"1.6021", "1", "-1.35", "0", "4.5542", "2"};
+        QTest::newRow("hex count, spaces") << QStringList{"  $1E", " 1 ", "0", "0", "20"}
+                                           << QStringList{"10.7526", "4", "7.8005", "3", "13.7048", "5"};
+    }
+
+    void workedExamples()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, outputs);
+        SetInputs(form_.get(), inputs[0], inputs[1], inputs[2], inputs[3], inputs[4]);
+        for (int click = 0; click < 2; ++click) {  // unchanged inputs, unchanged outputs
+            const TSeenBox box = CloseBoxesDuring([this] { ClickOk(form_.get()); });
+            QCOMPARE(box.count, 0);
+            QCOMPARE(Outputs(form_.get()), outputs);
+        }
+        // The program never changes an input field.
+        QCOMPARE(Field(form_.get(), "Edit1")->text(), inputs[0]);
+        QCOMPARE(Field(form_.get(), "Edit7")->text(), inputs[4]);
+    }
+
+    void okRightAfterStartUp()
+    {
+        const TSeenBox box = CloseBoxesDuring([this] { ClickOk(form_.get()); });
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, QStringLiteral("'' 不是一个有效的整形值."));
+        QCOMPARE(box.title, App().Title());
+        QCOMPARE(Outputs(form_.get()), QStringList(6, QString()));
+        QVERIFY(!QApplication::activeModalWidget());
+        // The window carries on: the next click computes.
+        SetInputs(form_.get(), "30", "1", "0", "0", "20");
+        ClickOk(form_.get());
+        QCOMPARE(Outputs(form_.get())[0], QStringLiteral("10.7526"));
+    }
+
+    void errorBoxes_data()
+    {
+        QTest::addColumn<QStringList>("inputs");  // z, m, β, x, α
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty count") << QStringList{"", "1", "0", "0", "20"}
+                                     << QStringLiteral("'' 不是一个有效的整形值.");
+        QTest::newRow("count with trailing space") << QStringList{"30 ", "1", "0", "0", "20"}
+                                                   << QStringLiteral("'30 ' 不是一个有效的整形值.");
+        QTest::newRow("bad module") << QStringList{"30", "abc", "0", "0", "20"}
+                                    << QStringLiteral("'abc' is 不是一个有效的浮点值.");
+        QTest::newRow("comma under a point locale") << QStringList{"30", "1", "0", "0", "20,5"}
+                                                    << QStringLiteral("'20,5' is 不是一个有效的浮点值.");
+        QTest::newRow("invalid op") << QStringList{"0", "1", "0", "0", "20"}
+                                    << QStringLiteral("无效的浮点值指针操作.");
+        QTest::newRow("zero divide") << QStringList{"0", "1", "0", "0.5", "20"}
+                                     << QStringLiteral("浮点指针被 0 除.");
+        QTest::newRow("overflow") << QStringList{"30", "1e400", "0", "0", "20"}
+                                  << QStringLiteral("浮点指针溢出.");
+        QTest::newRow("markup stays text")
+            << QStringList{"30", "<img src=x><b>B</b>&amp;", "0", "0", "20"}
+            << QStringLiteral("'<img src=x><b>B</b>&amp;' is 不是一个有效的浮点值.");
+    }
+
+    void errorBoxes()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, message);
+        CalculateFirstExample();
+        const QStringList before = Outputs(form_.get());
+        SetInputs(form_.get(), inputs[0], inputs[1], inputs[2], inputs[3], inputs[4]);
+
+        const TSeenBox box = CloseBoxesDuring([this] { ClickOk(form_.get()); });
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, App().Title());
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttonCount, 1);
+        QVERIFY(box.okButton);
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.labelFormat, Qt::PlainText);
+        QCOMPARE(box.labelText, message);
+
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(Outputs(form_.get()), before);
+        QCOMPARE(Field(form_.get(), "Edit2")->text(), inputs[1]);
+    }
+
+    // The row k + 1 length overflows the 32-bit whole part: rows k and k − 1 are written.
+    void lateFailureKeepsEarlierRows()
+    {
+        for (const char* name : {"Edit5", "Edit6", "Edit8", "Edit9", "Edit10", "Edit11"})
+            Field(form_.get(), name)->setText("old");
+        SetInputs(form_.get(), "30", "1.6e8", "0", "0", "20");
+        const TSeenBox box = CloseBoxesDuring([this] { ClickOk(form_.get()); });
+        QCOMPARE(box.text, QStringLiteral("浮点指针溢出."));
+        QCOMPARE(Outputs(form_.get()),
+                 QStringList({"1720420192.8724", "4", "1248079163.4174", "3", "old", "old"}));
+    }
+
+    void typedOutputStaysUntilNextSuccess()
+    {
+        CalculateFirstExample();
+        QLineEdit* edit8 = Field(form_.get(), "Edit8");
+        edit8->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit8, "typed");
+        QCOMPARE(edit8->text(), QStringLiteral("typed"));  // selected on focus, so replaced
+        Field(form_.get(), "Edit1")->setText("x");
+        CloseBoxesDuring([this] { ClickOk(form_.get()); });
+        QCOMPARE(edit8->text(), QStringLiteral("typed"));
+        Field(form_.get(), "Edit1")->setText("30");
+        ClickOk(form_.get());
+        QCOMPARE(edit8->text(), QStringLiteral("7.8005"));
+    }
+
+    void tabOrderAndSelection()
+    {
+        // The window starts with the focus in the first field of the tab order.
+        QLineEdit* edit1 = Field(form_.get(), "Edit1");
+        QCOMPARE(QApplication::focusWidget(), edit1);
+        edit1->setText("30");
+        Field(form_.get(), "Edit2")->setFocus(Qt::OtherFocusReason);
+        edit1->setFocus(Qt::OtherFocusReason);
+        QVERIFY(edit1->hasFocus());
+        QCOMPARE(edit1->selectedText(), QStringLiteral("30"));
+        Field(form_.get(), "Edit5")->setText("1.5");
+        const QStringList expected = {"Edit2", "Edit3", "Edit4", "Edit5", "Button1", "Edit6",
+                                      "Edit7", "Edit8", "Edit9", "Edit10", "Edit11", "Edit1"};
+        for (const QString& name : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QCOMPARE(focused->objectName(), name);
+            if (auto* edit = qobject_cast<QLineEdit*>(focused))
+                QCOMPARE(edit->selectedText(), edit->text());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit11"));
+    }
+
+    void mouseClickPlacesCaret()
+    {
+        QLineEdit* edit7 = Field(form_.get(), "Edit7");
+        QTest::mouseClick(edit7, Qt::LeftButton, {}, QPoint(edit7->width() - 4, edit7->height() / 2));
+        QVERIFY(edit7->hasFocus());
+        QVERIFY(!edit7->hasSelectedText());
+    }
+
+    void keyboard_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("calculates");
+        QTest::newRow("Enter on the button") << "Button1" << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter on the button") << "Button1" << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space on the button") << "Button1" << int(Qt::Key_Space) << true;
+        QTest::newRow("Escape on the button") << "Button1" << int(Qt::Key_Escape) << false;
+        QTest::newRow("Enter in an input") << "Edit2" << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter in an output") << "Edit6" << int(Qt::Key_Return) << false;
+        QTest::newRow("Escape in an input") << "Edit1" << int(Qt::Key_Escape) << false;
+    }
+
+    void keyboard()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, calculates);
+        SetInputs(form_.get(), "30", "1", "0", "0", "20");
+        QWidget* target = form_->findChild<QWidget*>(focus);
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        const Qt::KeyboardModifiers modifiers =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        const TSeenBox box = CloseBoxesDuring(
+            [key, modifiers] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers); });
+        QCOMPARE(box.count, 0);
+        QCOMPARE(Outputs(form_.get())[0], calculates ? QStringLiteral("10.7526") : QString());
+        QVERIFY(form_->isVisible());
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+
+    // A failure raised from a key press reaches the same box as one from a click.
+    void enterOnButtonReportsFailure()
+    {
+        Button(form_.get())->setFocus(Qt::TabFocusReason);
+        const TSeenBox box =
+            CloseBoxesDuring([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, QStringLiteral("'' 不是一个有效的整形值."));
+        QVERIFY(form_->isVisible());
+    }
+
+    void buttonIsNeitherDefaultNorCancel()
+    {
+        QPushButton* button = Button(form_.get());
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+    }
+};
+
+GEARSPAN_UI_TEST_MAIN(WindowTest)
+#include "window_test.moc"
