@@ -230,8 +230,36 @@ def write_background(path):
             out.write(pixels)
         # -baseline keeps 8-bit quantisation tables (a plain baseline JFIF
         # file); -optimize only builds better Huffman tables, still baseline.
-        subprocess.run(["cjpeg", "-baseline", "-quality", str(JPEG_QUALITY), "-optimize",
-                        "-outfile", path, ppm], check=True)
+        try:
+            subprocess.run(["cjpeg", "-baseline", "-quality", str(JPEG_QUALITY), "-optimize",
+                            "-outfile", path, ppm], check=True)
+        except FileNotFoundError:
+            sys.exit("make_resources.py: cjpeg not found (Debian package libjpeg-turbo-progs)")
+    check_baseline_jfif(path)
+
+
+def check_baseline_jfif(path):
+    """Fail unless the file is a JFIF baseline JPEG of WIDTH x HEIGHT, 3 x 8-bit components.
+
+    The window's decoder is only promised that much, so a change of encoder
+    options must not slip through unnoticed.
+    """
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"\xff\xd8" or data[6:11] != b"JFIF\0":
+        sys.exit(f"{path}: not a JFIF file")
+    pos = 2
+    while pos + 4 <= len(data) and data[pos] == 0xFF:
+        marker = data[pos + 1]
+        length = struct.unpack(">H", data[pos + 2:pos + 4])[0]
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            precision, height, width, components = struct.unpack(">BHHB", data[pos + 4:pos + 10])
+            if (marker, precision, width, height, components) != (0xC0, 8, WIDTH, HEIGHT, 3):
+                sys.exit(f"{path}: frame SOF{marker - 0xC0}, {precision}-bit, {width}x{height}, "
+                         f"{components} components; wanted baseline 8-bit {WIDTH}x{HEIGHT}, 3")
+            return
+        pos += 2 + length
+    sys.exit(f"{path}: no frame header")
 
 
 # ---------------------------------------------------------------------------
