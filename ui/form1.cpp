@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPalette>
 #include <QScreen>
@@ -182,6 +183,14 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
         }
         if (ownColours)
             control->setPalette(colours);
+
+        // A label is sized to its text. The stored sizes are those of the designed face;
+        // a substitute face that needs more room (AR PL UMing is as wide but two pixels
+        // taller, its underline below the 18th row) gets it, so nothing is clipped.
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            const QSize textSize = QFontMetrics(label->font()).size(Qt::TextSingleLine, text);
+            label->resize(label->size().expandedTo(textSize));
+        }
     }
 
     const auto edit = [this](const char* name) { return findChild<QLineEdit*>(QString::fromUtf8(name)); };

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -86,7 +87,14 @@ private slots:
         QFETCH(QRect, expected);
         QWidget* control = form_->findChild<QWidget*>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), expected);
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            // Sized to its text: the stored size, or more where the face needs it.
+            const QSize text = QFontMetrics(label->font()).size(Qt::TextSingleLine, label->text());
+            QCOMPARE(label->pos(), expected.topLeft());
+            QCOMPARE(label->size(), expected.size().expandedTo(text));
+        } else {
+            QCOMPARE(control->geometry(), expected);
+        }
     }
 
     void fontsAndWindow()
