@@ -4,7 +4,8 @@
 First checks the model itself against the worked examples of the calculation. Then builds
 the rows: seeded random gears over the practical range with their texts written in the
 many legal forms the conversions accept (and both decimal separators, plus a multi-byte
-one), every z = 9n that lies exactly on a half, and rows that fail or run near a limit.
+one), every z = 9n that lies exactly on a half, rows that fail or run near a limit, and rows
+where a one-ulp difference in the rounding shows in the displayed texts.
 All rows go through the request driver in one run and through the model in parallel; every
 delivered text, and every failure class and message, must be identical.
 
@@ -296,11 +297,11 @@ def special_rows():
     for text in bad_counts + good_counts:
         with_text(0, text)
 
-    bad_reals = ["", " ", "+", "-", "e5", "E", ".e1", "1.2.3", "2.5x", "2.5 x", "--1", "+-1",
+    bad_reals = ["", " ", "+", "-", "e5", "E", "1.2.3", "2.5x", "2.5 x", "--1", "+-1",
                  "2,5", "1e5000", "1e-5000", "1e4999", "1.19e4932", "9" * 4940, "1e+-1",
-                 "\u0661", "0x10", "inf", "nan", "1 e1", "1e 1", " . ", "1e0500", "\u00a01"]
-    overflowing_reals = ["1e400", "-1e400", "1e4932", "1.8e308", "1e499"]
-    good_reals = [".", "-.", "+.", "0.", "1e+", "1e-", "2.5E", "1e-4999", "1e-320",
+                 "\u0661", "0x10", "inf", "nan", "1 e1", "1e 1", "\u00a01"]
+    overflowing_reals = ["1e400", "-1e400", "1e4932", "1.8e308", "1e499", "1e0500"]
+    good_reals = [".", "-.", "+.", "0.", ".e1", " . ", "1e+", "1e-", "2.5E", "1e-4999", "1e-320",
                   "0" * 30 + "1", "1." + "0" * 40, "1" + "0" * 25 + "e-25",
                   "3.000000000000000000000000000001", "2.99999999999999999999999999999"]
     for slot in (1, 2, 3, 4):
@@ -336,9 +337,37 @@ def special_rows():
     return rows
 
 
+# Rows on which a one-ulp difference shows in the fourth decimal, found with
+# find_targeted_rows.py. The first ten tell P, Q and S rounded to double apart from W
+# formed wholly in extended precision; the last ten tell the two-step rounding of a real
+# text (extended, then double) apart from rounding its exact value straight to double.
+TARGETED_ROWS = [
+    ('.', ('30', '0.81840936640555495', '0', '0', '20')),
+    ('.', ('30', '7.6074484909111559', '0', '0', '20')),
+    ('.', ('25', '0.80555553106317268', '15', '0.3', '20')),
+    ('.', ('25', '2.1420377957687506', '15', '0.3', '20')),
+    ('.', ('40', '0.10913847213158377', '12', '-0.2', '20')),
+    ('.', ('40', '1.1713841926883142', '12', '-0.2', '20')),
+    ('.', ('57', '3.8270578392121526', '8.5', '0.45', '22.5')),
+    ('.', ('57', '4.7677146253614993', '8.5', '0.45', '22.5')),
+    ('.', ('101', '0.35918883464007628', '30', '-0.1', '17')),
+    ('.', ('101', '1.1734963966888141', '30', '-0.1', '17')),
+    ('.', ('30', '139505453954994876332e-21', '0', '0', '20')),
+    ('.', ('30', '8184093664055550055e-19', '0', '0', '20')),
+    ('.', ('25', '13731439871038371437e-20', '15', '0.3', '20')),
+    ('.', ('25', '80555553106317273614e-20', '15', '0.3', '20')),
+    ('.', ('40', '10913847213158376498e-20', '12', '-0.2', '20')),
+    ('.', ('40', '64026133240994881343e-20', '12', '-0.2', '20')),
+    ('.', ('57', '6443069461476384069e-20', '8.5', '0.45', '22.5')),
+    ('.', ('57', '37798295666454620468e-20', '8.5', '0.45', '22.5')),
+    ('.', ('101', '33465809820581077922e-21', '30', '-0.1', '17')),
+    ('.', ('101', '19632732223032865747e-20', '30', '-0.1', '17')),
+]
+
+
 def build_rows(seed, count):
     rng = random.Random(seed)
-    return random_rows(rng, count) + half_rows() + special_rows()
+    return random_rows(rng, count) + half_rows() + special_rows() + TARGETED_ROWS
 
 
 # ---------------------------------------------------------------------------------------

@@ -251,11 +251,15 @@ def calculate_span(tooth_count, module, helix_angle, profile_shift, pressure_ang
 
 
 def span_length(span, n):
-    """W(n), formed in extended precision and rounded to double once."""
-    p = mul(span.Module, span.CosAlpha)
-    q = mul(Fraction(span.ToothCount), span.InvAlphaT)
-    r = Fraction(n) - HALF
-    s = mul(r, PI)
+    """W(n).
+
+    P, Q, R and S are named quantities like those of the calculation, each a double when
+    formed (R = n − 0.5 is exact in a double); the expression for W itself is evaluated
+    in extended precision and rounded to double once, at the end."""
+    p = dbl(mul(span.Module, span.CosAlpha))
+    q = dbl(mul(Fraction(span.ToothCount), span.InvAlphaT))
+    r = dbl(Fraction(n) - HALF)
+    s = dbl(mul(r, PI))
     shift_term = mul(mul(mul(2, span.Module), span.ProfileShift), span.SinAlpha)
     return dbl(add(mul(p, add(q, s)), shift_term))
 
