@@ -151,16 +151,18 @@ void RunGuarded(TFast fast, TChecked checked) {
     RaiseFault(faults);  // the checked run always throws first; this is only a backstop
 }
 
-// Truncation toward zero to a 32-bit integer. Beyond 2^63 even the x87's own 64-bit
-// conversion fails (invalid operation); between 2^31 and 2^63 the value is real but
-// has no 32-bit count, and is rejected rather than wrapped.
+// Truncation toward zero to a 32-bit integer. At 2^63 and beyond even the x87's own
+// 64-bit conversion fails (invalid operation); from 2^31 to 2^63 in magnitude the value
+// is real but is rejected rather than wrapped (for either sign, so the rule reads the
+// same for lengths and counts).
+inline constexpr long double kTwoTo31 = 2147483648.0L;
+
 inline std::int32_t TruncToInt32(long double value) {
-    const long double truncated = std::trunc(value);
-    if (!(std::fabs(truncated) < kTwoTo63))
+    if (!(std::fabs(value) < kTwoTo63))
         throw EInvalidOp();
-    if (truncated < -2147483648.0L || truncated > 2147483647.0L)
+    if (std::fabs(value) >= kTwoTo31)
         throw EOverflow();
-    return static_cast<std::int32_t>(truncated);
+    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace gearspan::detail

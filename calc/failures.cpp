@@ -3,11 +3,11 @@
 namespace gearspan {
 
 EConvertError EConvertError::InvalidInteger(std::string_view text) {
-    return EConvertError("'" + std::string(text) + "' 不是一个有效的整形值");
+    return EConvertError(std::string("'").append(text).append("' 不是一个有效的整形值"));
 }
 
 EConvertError EConvertError::InvalidFloat(std::string_view text) {
-    return EConvertError("'" + std::string(text) + "' is 不是一个有效的浮点值");
+    return EConvertError(std::string("'").append(text).append("' is 不是一个有效的浮点值"));
 }
 
 EInvalidOp::EInvalidOp() : EMathError("无效的浮点值指针操作") {}

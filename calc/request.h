@@ -90,7 +90,7 @@ double ParseReal(std::string_view text, const TFormatSettings& settings = TForma
 //   an integer, halves to even; h = q / 10000; v = i + h (g, h, v each formed in extended
 //   precision and rounded to double), printed with at most 15 significant digits in fixed
 //   notation without trailing zeros, the fraction only when it is not zero.
-// Failures: |W| ≥ 2^63 → EInvalidOp; 2^31 ≤ |W| < 2^63 → EOverflow.
+// Failures: |W| ≥ 2^63 (or not a number) → EInvalidOp; 2^31 ≤ |W| < 2^63 → EOverflow.
 // Examples: 10.752626… → "10.7526"; 43.65500250… → "43.655"; 2.99996 → "3";
 // −1.35001586… → "-1.35"; 0.00025 → "0.0002" (g rounds to exactly 2.5, a tie, to even;
 // "0,0002" with ","); 0.00005 → "0" (a tie at 0.5); 0.00015 → "0.0001" (g stays just

@@ -6,7 +6,9 @@
 //
 // Every named quantity is formed in x87 extended precision (64-bit significand, round to
 // nearest, ties to even) and rounded to double when it is formed; the next quantity starts
-// from that double. The order of evaluation is fixed because it decides k whenever the
+// from that double. For the length the named quantities are P = m·cos α, Q = z·inv α_t,
+// R = n − 0.5 (exact) and S = R·π, each a double, and W = P·(Q + S) + 2·m·x·sin α,
+// formed in extended precision and rounded once at the end. The order of evaluation is fixed because it decides k whenever the
 // exact value of A lies on a half: for a spur gear without profile shift at α = 20° the
 // exact A is z/9 + 0.5, and evaluated this way it comes out just below the half, so z = 9
 // gives k = 1 and z = 18 gives k = 2.
@@ -23,8 +25,8 @@
 //   EInvalidOp  — 0/0, √ of a negative, |A| ≥ 2^63 (z = 0 with x = 0; z = 10, α = 20,
 //                 β = 0, x = −0.35)
 //   EZeroDivide — a non-zero value divided by zero (z = 0 with x = 0.5; z + 2·x·cos β = 0)
-//   EOverflow   — a result beyond the double range, |A| ≥ 2^31, or k ± 1 outside the
-//                 32-bit range
+//   EOverflow   — a result beyond the double range, 2^31 ≤ |A| < 2^63, or k ± 1 outside
+//                 the 32-bit range
 // Underflow and inexact results are quiet. Both functions are pure.
 #pragma once
 

@@ -1,6 +1,9 @@
 #include "ui/application.h"
 
 #include <cfenv>
+#if defined(__x86_64__) || defined(__i386__)
+#include <fpu_control.h>
+#endif
 
 #include <QFileInfo>
 #include <QIcon>
@@ -55,6 +58,13 @@ TFormatSettings SystemFormatSettings()
 
 void SetFloatingPointEnvironment()
 {
+#if defined(__x86_64__) || defined(__i386__)
+    // x87 arithmetic with the full 64-bit significand (Linux's default, set explicitly).
+    fpu_control_t control = 0;
+    _FPU_GETCW(control);
+    control = (control & ~fpu_control_t{0x300}) | _FPU_EXTENDED;  // 0x300: the precision field
+    _FPU_SETCW(control);
+#endif
     std::fesetround(FE_TONEAREST);
     std::feclearexcept(FE_ALL_EXCEPT);
 }

@@ -28,7 +28,7 @@ QString AddFullStop(const QString& message);
 // the regional settings while the program runs takes effect at the next calculation.
 TFormatSettings SystemFormatSettings();
 
-// Rounding to nearest, ties to even; no floating-point traps. The calculation tests the
+// Extended x87 precision, rounding to nearest, ties to even; no floating-point traps. The calculation tests the
 // exception flags itself and raises its own failures.
 void SetFloatingPointEnvironment();
 

@@ -37,7 +37,7 @@ TEST(FormatLength, RoundsToFourDecimals) {
         {0.99995001, "1"},
         {1234567890.1234, "1234567890.1234"},
         {2147483647.9999, "2147483647.9999"},
-        {-2147483648.5, "-2147483648.5"},
+        {-2147483647.5, "-2147483647.5"},
         // Exact ties in binary (1/32): halves go to the even neighbour...
         {1.03125, "1.0312"},
         {1.09375, "1.0938"},
@@ -63,7 +63,8 @@ TEST(FormatLength, WholePartNeedsThirtyTwoBits) {
     const double twoTo31 = 2147483648.0;
     const double twoTo63 = 9223372036854775808.0;
     EXPECT_THROW(FormatLength(twoTo31), EOverflow);
-    EXPECT_THROW(FormatLength(-2147483649.0), EOverflow);
+    EXPECT_THROW(FormatLength(-twoTo31), EOverflow);
+    EXPECT_THROW(FormatLength(-2147483648.5), EOverflow);
     EXPECT_THROW(FormatLength(std::nextafter(twoTo63, 0.0)), EOverflow);
     EXPECT_THROW(FormatLength(twoTo63), EInvalidOp);
     EXPECT_THROW(FormatLength(-1e300), EInvalidOp);
