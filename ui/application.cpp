@@ -85,8 +85,6 @@ void TApplication::RunHandler(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const Exception& failure) {
-        ShowError(failure);
     } catch (const std::exception& failure) {
         ShowError(failure);
     }
@@ -94,7 +92,11 @@ void TApplication::RunHandler(const std::function<void()>& handler)
 
 void TApplication::ShowError(const std::exception& failure)
 {
-    const QString text = AddFullStop(QString::fromUtf8(failure.what()));
+    // The system's own failures keep their whole message, even a typed NUL that what()
+    // would stop at.
+    const auto* own = dynamic_cast<const Exception*>(&failure);
+    const QString text =
+        AddFullStop(own ? QString::fromStdString(own->Message()) : QString::fromUtf8(failure.what()));
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, activeWindow());
     // The message quotes what the user typed: never let Qt read it as markup.
     box.setTextFormat(Qt::PlainText);

@@ -1,6 +1,8 @@
 // The application shell: title rule, full-stop rule, the handler boundary and its error
 // box, the floating-point environment, density arithmetic.
 #include <cfenv>
+#include <fpu_control.h>
+#include <string_view>
 #include <stdexcept>
 
 #include <QEvent>
@@ -82,6 +84,9 @@ private slots:
         QTest::newRow("system failure") << 0 << QStringLiteral("浮点指针被 0 除.");
         QTest::newRow("other std::exception") << 1 << QStringLiteral("vector too long.");
         QTest::newRow("nothing thrown") << 2 << QString();
+        // A NUL pasted into a field is part of the quoted text, not its end.
+        QTest::newRow("text with a NUL")
+            << 3 << QString::fromStdString(std::string("'1\0" "2' is 不是一个有效的浮点值.", 40));
     }
 
     void runHandlerReports()
@@ -95,6 +100,8 @@ private slots:
                     throw EZeroDivide();
                 if (kind == 1)
                     throw std::length_error("vector too long");
+                if (kind == 3)
+                    throw EConvertError::InvalidFloat(std::string_view("1\0" "2", 3));
                 ranToEnd = true;
             });
         });
@@ -123,8 +130,12 @@ private slots:
     void floatingPointEnvironment()
     {
         std::fesetround(FE_UPWARD);
+        fpu_control_t control = (_FPU_DEFAULT & ~0x300) | _FPU_DOUBLE;  // masks kept
+        _FPU_SETCW(control);
         SetFloatingPointEnvironment();
         QCOMPARE(std::fegetround(), FE_TONEAREST);
+        _FPU_GETCW(control);
+        QCOMPARE(control & 0x300, _FPU_EXTENDED);  // x87 precision: the 64-bit significand
         QCOMPARE(fegetexcept(), 0);  // no hardware traps: the calculation checks flags
     }
 
