@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -21,6 +24,19 @@ static void InitResources()
 }
 
 namespace gearspan {
+
+namespace {
+
+// Read as PNG and nothing else: left to guess the format, Qt would load and ask every
+// image plugin first, which costs start-up time and memory for nothing.
+QImage ReadPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+}  // namespace
 
 QString TitleFromFileName(const QString& filePath)
 {
@@ -77,7 +93,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     title_ = TitleFromFileName(filePath);
     InitResources();
     // No application display name is set: Qt would append it to every window caption.
-    setWindowIcon(QIcon(QStringLiteral(":/gearspan/gearspan-32.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(ReadPng(QStringLiteral(":/gearspan/gearspan-32.png")))));
     InstallSongSubstitutes();
 }
 

@@ -43,8 +43,13 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
-TImage::TImage(QImage picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture))
+TImage::TImage(const QImage& picture, QSize size, QWidget* parent)
+    : QWidget(parent),
+      // Only the part inside the control can ever show. Kept in the screen's own format,
+      // it is not converted again at every paint.
+      picture_(picture.copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32))
 {
+    resize(size);
 }
 
 void TImage::paintEvent(QPaintEvent*)

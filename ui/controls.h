@@ -33,11 +33,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A picture drawn at its natural size from the top-left corner, clipped to the control.
+// A picture drawn at its natural size from the top-left corner, clipped to the control,
+// whose size is fixed when it is made.
 class TImage : public QWidget {
 public:
-    TImage(QImage picture, QWidget* parent);
-    const QImage& Picture() const { return picture_; }
+    TImage(const QImage& picture, QSize size, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -134,7 +134,8 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
         QWidget* control = nullptr;
         switch (layout.kind) {
         case TKind::ckImage:
-            control = Image1 = new TImage(LoadBackground(), this);
+            control = Image1 =
+                new TImage(LoadBackground(), QSize(scale(layout.width), scale(layout.height)), this);
             break;
         case TKind::ckLabel: {
             auto* label = new QLabel(text, this);
