@@ -28,8 +28,14 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "calc/failures.h"
+
+// The order of rounding to 64 and then to 53 bits is what the results are defined by; a
+// long double of another format would silently give other digits.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "gearspan's calculation needs long double to be the x87 80-bit extended format");
 
 namespace gearspan::detail {
 

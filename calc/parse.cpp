@@ -8,8 +8,8 @@
 
 #include "calc/checked_float.h"
 #include "calc/failures.h"
-#include "calc/request.h"
-#include "calc/separator.h"
+#include "calc/number_text.h"
+#include "calc/utf8.h"
 
 namespace gearspan {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "calc/request.h"
+#include "calc/number_text.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -1,10 +1,5 @@
 #include "ui/application.h"
 
-#include <cfenv>
-#if defined(__x86_64__) || defined(__i386__)
-#include <fpu_control.h>
-#endif
-
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -70,19 +65,6 @@ TFormatSettings SystemFormatSettings()
     if (!separator.isEmpty())
         settings.DecimalSeparator = char32_t(separator.front());
     return settings;
-}
-
-void SetFloatingPointEnvironment()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    // x87 arithmetic with the full 64-bit significand (Linux's default, set explicitly).
-    fpu_control_t control = 0;
-    _FPU_GETCW(control);
-    control = (control & ~fpu_control_t{0x300}) | _FPU_EXTENDED;  // 0x300: the precision field
-    _FPU_SETCW(control);
-#endif
-    std::fesetround(FE_TONEAREST);
-    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)

@@ -9,8 +9,7 @@
 #include <QApplication>
 #include <QString>
 
-#include "calc/request.h"
-
+#include "calc/number_text.h"
 
 namespace gearspan {
 
@@ -27,10 +26,6 @@ QString AddFullStop(const QString& message);
 // The decimal separator of the system locale, read afresh on every call so a change of
 // the regional settings while the program runs takes effect at the next calculation.
 TFormatSettings SystemFormatSettings();
-
-// Extended x87 precision, rounding to nearest, ties to even; no floating-point traps. The calculation tests the
-// exception flags itself and raises its own failures.
-void SetFloatingPointEnvironment();
 
 class TApplication : public QApplication {
 public:

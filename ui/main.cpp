@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "calc/fp_environment.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "calc/fp_environment.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calc/failures.h"
-#include "calc/request.h"
+#include "calc/number_text.h"
 
 namespace gearspan {
 namespace {

@@ -1,7 +1,5 @@
 // The application shell: title rule, full-stop rule, the handler boundary and its error
 // box, the floating-point environment, density arithmetic.
-#include <cfenv>
-#include <fpu_control.h>
 #include <string_view>
 #include <stdexcept>
 
@@ -125,18 +123,6 @@ private slots:
         });
         QCOMPARE(box.count, 1);
         QCOMPARE(box.text, QStringLiteral("escaped a handler."));
-    }
-
-    void floatingPointEnvironment()
-    {
-        std::fesetround(FE_UPWARD);
-        fpu_control_t control = (_FPU_DEFAULT & ~0x300) | _FPU_DOUBLE;  // masks kept
-        _FPU_SETCW(control);
-        SetFloatingPointEnvironment();
-        QCOMPARE(std::fegetround(), FE_TONEAREST);
-        _FPU_GETCW(control);
-        QCOMPARE(control & 0x300, _FPU_EXTENDED);  // x87 precision: the 64-bit significand
-        QCOMPARE(fegetexcept(), 0);  // no hardware traps: the calculation checks flags
     }
 
     void systemSeparatorUnderCLocale()

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "calc/fp_environment.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 

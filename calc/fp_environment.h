@@ -1,0 +1,19 @@
+// The floating-point environment the calculation runs in.
+//
+// Every function of the library assumes, and none of them sets:
+//   - x87 arithmetic with the full 64-bit significand (extended precision),
+//   - rounding to nearest, ties to even,
+//   - every hardware floating-point trap disabled.
+// The calculation tests the IEEE exception flags itself and raises its own failures; an
+// enabled trap would kill the process at the first overflow instead, and another precision
+// or rounding mode would change the digits of the results. A program calls
+// SetFloatingPointEnvironment once at start-up, on the thread that calculates, before any
+// request; code it runs later must leave the environment as it found it.
+#pragma once
+
+namespace gearspan {
+
+// Sets the environment above and clears the exception flags. Safe to call again.
+void SetFloatingPointEnvironment();
+
+}  // namespace gearspan
