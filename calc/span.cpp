@@ -42,7 +42,7 @@ TQuantities FormQuantities(const TSpanInput& input) {
     const double cosAlphaX = (z * cosAlphaT / (TExt(2.0L) * x * cosBeta + z)).ToDouble();
     const double sinAlphaX = detail::Sqrt(TExt(1.0L) - TExt(cosAlphaX) * cosAlphaX).ToDouble();
     const double tanAlphaX = (TExt(sinAlphaX) / cosAlphaX).ToDouble();
-    // A is the ideal number of teeth to span plus a half: k is A rounded, halves up.
+    // A is the ideal number of teeth to span plus a half; k follows from it below.
     const double a =
         ((z * tanAlphaX / (TExt(cosBetaB) * cosBetaB) - z * invAlphaT - TExt(2.0L) * x * tanAlpha) /
              kPi +
@@ -68,6 +68,8 @@ TSpanResult CalculateSpan(const TSpanInput& input) {
     detail::RunGuarded([&] { q = FormQuantities<detail::TExtFast>(input); },
                        [&] { FormQuantities<detail::TExtChecked>(input); });
 
+    // k = t + 1 if A − 0.5 ≥ t, else t: halves go up for A ≥ 0, below zero A is truncated.
+    // A negative or meaningless k is passed on, not rejected (docs/behaviour.md).
     const std::int32_t truncated = detail::TruncToInt32(q.a);
     // A − 0.5 is exact in extended precision, so the comparison is exact.
     const std::int64_t k =

@@ -65,6 +65,10 @@ TEST(ParseReal, Accepts) {
         {"0e4999", 0},      {"1e-4999", 0},     {"0001.2500", 1.25},
         {"12345678901234567890123", 12345678901234567890123.0},
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        // 10^28 has no exact 64-bit significand: the exact product rounded to 64 bits and
+        // then to 53 (computed with exact rationals) ends in …d46; scaling by a rounded
+        // 10^28 ends in …d45, and so does rounding the exact value straight to double.
+        {"5976748688642967776e28", 0x1.4f02233fd3d46p+155},
     };
     for (const TRealRow& row : rows) {
         SCOPED_TRACE(row.text);
