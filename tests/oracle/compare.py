@@ -53,20 +53,21 @@ def check_worked_examples():
     def double(text):
         return oracle.dbl(Fraction(text))
 
-    # z, m, α, β, x, leading digits of A (or None), k, leading digits of W(k), W(k-1), W(k+1)
+    # z, m, β, x, α (the request's reading order), leading digits of A (or None), k,
+    # leading digits of W(k), W(k-1), W(k+1)
     span_examples = [
-        (30, "1", "20", "0", "0", "3.8333", 4, ("10.75262620", "7.80049477", "13.70475764")),
-        (30, "3", "20", "0", "0", None, 4, ("32.25787862", "23.40148431", "41.11427292")),
-        (25, "2", "20", "15", "0.3", "4.03976", 4, ("21.84840066", "15.94413780", "27.75266353")),
-        (40, "2.5", "20", "12", "-0.2", "4.85858", 5, ("34.36116455", "26.98083597", "41.74149314")),
-        (50, "4", "14.5", "0", "0", None, 5, ("55.82110456", "43.65500250", "67.98720662")),
-        (18, "1", "20", "0", "0", "2.499999999999999", 2, ("4.68029686", None, None)),
-        (27, "1", "20", "0", "0", None, 3, ("7.75847815", None, None)),
-        (36, "2", "20", "0", "0", None, 4, ("21.67331889", None, None)),
-        (9, "1", "20", "0", "0", "1.4999999999999996", 1, (None, "-1.35001586", None)),
+        (30, "1", "0", "0", "20", "3.8333", 4, ("10.75262620", "7.80049477", "13.70475764")),
+        (30, "3", "0", "0", "20", None, 4, ("32.25787862", "23.40148431", "41.11427292")),
+        (25, "2", "15", "0.3", "20", "4.03976", 4, ("21.84840066", "15.94413780", "27.75266353")),
+        (40, "2.5", "12", "-0.2", "20", "4.85858", 5, ("34.36116455", "26.98083597", "41.74149314")),
+        (50, "4", "0", "0", "14.5", None, 5, ("55.82110456", "43.65500250", "67.98720662")),
+        (18, "1", "0", "0", "20", "2.499999999999999", 2, ("4.68029686", None, None)),
+        (27, "1", "0", "0", "20", None, 3, ("7.75847815", None, None)),
+        (36, "2", "0", "0", "20", None, 4, ("21.67331889", None, None)),
+        (9, "1", "0", "0", "20", "1.4999999999999996", 1, (None, "-1.35001586", None)),
     ]
-    for z, m, alpha, beta, x, a_digits, k, lengths in span_examples:
-        name = "z=%d m=%s α=%s β=%s x=%s" % (z, m, alpha, beta, x)
+    for z, m, beta, x, alpha, a_digits, k, lengths in span_examples:
+        name = "z=%d m=%s β=%s x=%s α=%s" % (z, m, beta, x, alpha)
         span = oracle.calculate_span(z, double(m), double(beta), double(x), double(alpha))
         expect(span.K == k, "%s: k = %d, expected %d" % (name, span.K, k))
         if a_digits is not None:
@@ -83,21 +84,23 @@ def check_worked_examples():
                 expect(digits in (rounded, cut), "%s: W(%d) = %s, expected %s…"
                        % (name, n, decimal_expansion(length), digits))
 
+    # z, β, x (m 1, α 20), the failure
     failing_spans = [
         (0, "0", "0", "EInvalidOp"),
-        (0, "0.5", "0", "EZeroDivide"),
-        (10, "-5", "0", "EZeroDivide"),
-        (10, "-0.35", "0", "EInvalidOp"),
+        (0, "0", "0.5", "EZeroDivide"),
+        (10, "0", "-5", "EZeroDivide"),
+        (10, "0", "-0.35", "EInvalidOp"),
     ]
-    for z, x, beta, class_name in failing_spans:
+    for z, beta, x, class_name in failing_spans:
         try:
             oracle.calculate_span(z, double("1"), double(beta), double(x), double("20"))
-            problems.append("z=%d x=%s: no failure, expected %s" % (z, x, class_name))
+            problems.append("z=%d β=%s x=%s: no failure, expected %s" % (z, beta, x, class_name))
         except oracle.Failure as failure:
-            expect(failure.class_name == class_name,
-                   "z=%d x=%s: %s, expected %s" % (z, x, failure.class_name, class_name))
+            expect(failure.class_name == class_name, "z=%d β=%s x=%s: %s, expected %s"
+                   % (z, beta, x, failure.class_name, class_name))
 
     ok = "OK"
+    # The texts of z, m, β, x, α, and the request's answer
     request_examples = [
         (("30", "1", "0", "0", "20"), (ok, ["10.7526", "4", "7.8005", "3", "13.7048", "5"])),
         (("30", "3", "0", "0", "20"), (ok, ["32.2579", "4", "23.4015", "3", "41.1143", "5"])),
@@ -254,6 +257,7 @@ def zero_value():
 
 
 def random_rows(rng, count):
+    """Rows (separator, texts of z, m, β, x, α) of random practical gears."""
     rows = []
     for _ in range(count):
         pick = rng.random()
@@ -281,7 +285,7 @@ def half_rows():
 def special_rows():
     """Failures, limits and forms the random rows do not reach."""
     rows = []
-    gear = ("30", "1", "0", "0", "20")
+    gear = ("30", "1", "0", "0", "20")  # the texts of z, m, β, x, α
 
     def with_text(slot, text, separator="."):
         texts = list(gear)
@@ -318,7 +322,7 @@ def special_rows():
     rows.append((".", ("30", "1", "1e400", "y", "w")))
     rows.append((".", ("30", "1", "0", "0", "")))
 
-    # The calculation's own failures and limits.
+    # The calculation's own failures and limits (texts of z, m, β, x, α).
     for texts in [("0", "1", "0", "0", "20"), ("0", "1", "0", "0.5", "20"),
                   ("10", "1", "0", "-5", "20"), ("10", "1", "0", "-0.35", "20"),
                   ("10", "1", "0", "-0.34", "20"), ("0", "1", "30", "0.5", "20"),
@@ -338,7 +342,7 @@ def special_rows():
 
 
 # Rows on which a one-ulp difference shows in the fourth decimal, found with
-# find_targeted_rows.py. The first ten tell P, Q and S rounded to double apart from W
+# find_targeted_rows.py (separator, texts of z, m, β, x, α). The first ten tell P, Q and S rounded to double apart from W
 # formed wholly in extended precision; the last ten tell the two-step rounding of a real
 # text (extended, then double) apart from rounding its exact value straight to double.
 TARGETED_ROWS = [
@@ -425,7 +429,8 @@ def main():
         failed += 1
         if failed <= arguments.show:
             separator, texts = row
-            print("row %d: separator %r, texts %s" % (number, separator, show(texts)))
+            print("row %d: separator %r, texts (z, m, β, x, α) %s"
+                  % (number, separator, show(texts)))
             print("    library: " + show(got))
             print("    model:   " + show(expected))
     if failed > arguments.show:

@@ -25,6 +25,7 @@ from fractions import Fraction
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import oracle  # noqa: E402
 
+# The texts of z, β, x, α of each gear (the module is scanned); rows print as z, m, β, x, α.
 GEARS = [("30", "0", "0", "20"), ("25", "15", "0.3", "20"), ("40", "12", "-0.2", "20"),
          ("57", "8.5", "0.45", "22.5"), ("101", "30", "-0.1", "17")]
 
