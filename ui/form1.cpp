@@ -9,7 +9,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QList>
 #include <QPalette>
+#include <QRect>
 #include <QScreen>
 
 #include "ui/application.h"
@@ -19,6 +21,8 @@
 
 namespace gearspan {
 namespace {
+
+using TFields = TForm1::TFields;
 
 // The window as laid out at 106 pixels per inch.
 const QString kCaption = QStringLiteral("公法线长度计算");
@@ -39,43 +43,97 @@ enum class TStyle {
     fsOutputRedOnLime,   // 15 px, red text on lime
 };
 
+// Client coordinates and size at the design density.
+struct TBounds {
+    int left, top, width, height;
+};
+
 struct TControlLayout {
     const char* name;
     TKind kind;
-    int left, top, width, height;
-    const char* text;
-    TStyle style;
-    const char* spokenName;  // what a screen reader says for a field: its caption's words
+    TBounds bounds;
+    const char* text = "";
+    TStyle style = TStyle::fsWindow;
+    QLineEdit* TFields::*field = nullptr;  // a field: the role the window knows it by
+    const char* spokenName = "";           // a field: its caption's words, for screen readers
 };
 
-// In stored order: the order of painting, and for the fields and the button the tab order.
+// In stored order: the order of painting, and for the fields and the button the tab order,
+// so the pressure angle field, third from the top, is eighth in the tab order.
 // The spaces inside the captions belong to them.
 constexpr std::array<TControlLayout, 24> kControls = {{
-    {"Image1", TKind::ckImage, 0, 0, 409, 377, "", TStyle::fsWindow, ""},
-    {"Label1", TKind::ckLabel, 88, 32, 72, 18, "齿    数", TStyle::fsCaption, ""},
-    {"Label2", TKind::ckLabel, 88, 69, 72, 18, "模    数", TStyle::fsCaption, ""},
-    {"Label3", TKind::ckLabel, 88, 140, 72, 18, "螺 旋 角", TStyle::fsCaption, ""},
-    {"Label4", TKind::ckLabel, 88, 177, 72, 18, "变位系数", TStyle::fsCaption, ""},
-    {"Label5", TKind::ckLabel, 67, 262, 54, 18, "长  度", TStyle::fsCaptionRedUnderlined, ""},
-    {"Label6", TKind::ckLabel, 230, 262, 54, 18, "跨齿数", TStyle::fsCaptionRedUnderlined, ""},
-    {"Label7", TKind::ckLabel, 90, 104, 72, 18, "压 力 角", TStyle::fsCaption, ""},
-    {"Label8", TKind::ckLabel, 67, 296, 54, 18, "长  度", TStyle::fsCaption, ""},
-    {"Label9", TKind::ckLabel, 230, 296, 54, 18, "跨齿数", TStyle::fsCaption, ""},
-    {"Label10", TKind::ckLabel, 67, 331, 54, 18, "长  度", TStyle::fsCaption, ""},
-    {"Label11", TKind::ckLabel, 230, 331, 54, 18, "跨齿数", TStyle::fsCaption, ""},
-    {"Edit1", TKind::ckEdit, 183, 29, 130, 22, "", TStyle::fsWindow, "齿数"},
-    {"Edit2", TKind::ckEdit, 183, 65, 130, 22, "", TStyle::fsWindow, "模数"},
-    {"Edit3", TKind::ckEdit, 183, 137, 130, 22, "0", TStyle::fsWindow, "螺旋角"},
-    {"Edit4", TKind::ckEdit, 183, 174, 130, 22, "0", TStyle::fsWindow, "变位系数"},
-    {"Edit5", TKind::ckEdit, 127, 259, 87, 23, "", TStyle::fsOutputRedOnLime, "长度"},
-    {"Button1", TKind::ckButton, 166, 214, 61, 27, "确  定", TStyle::fsCaption, ""},
-    {"Edit6", TKind::ckEdit, 291, 259, 52, 23, "", TStyle::fsOutputRedOnLime, "跨齿数"},
-    {"Edit7", TKind::ckEdit, 183, 101, 130, 22, "20", TStyle::fsWindow, "压力角"},
-    {"Edit8", TKind::ckEdit, 127, 293, 87, 22, "", TStyle::fsWindow, "长度"},
-    {"Edit9", TKind::ckEdit, 291, 293, 52, 22, "", TStyle::fsWindow, "跨齿数"},
-    {"Edit10", TKind::ckEdit, 127, 328, 87, 22, "", TStyle::fsWindow, "长度"},
-    {"Edit11", TKind::ckEdit, 291, 328, 52, 22, "", TStyle::fsWindow, "跨齿数"},
+    {.name = "Image1", .kind = TKind::ckImage, .bounds = {0, 0, 409, 377}},
+    {.name = "Label1", .kind = TKind::ckLabel, .bounds = {88, 32, 72, 18}, .text = "齿    数",
+     .style = TStyle::fsCaption},
+    {.name = "Label2", .kind = TKind::ckLabel, .bounds = {88, 69, 72, 18}, .text = "模    数",
+     .style = TStyle::fsCaption},
+    {.name = "Label3", .kind = TKind::ckLabel, .bounds = {88, 140, 72, 18}, .text = "螺 旋 角",
+     .style = TStyle::fsCaption},
+    {.name = "Label4", .kind = TKind::ckLabel, .bounds = {88, 177, 72, 18}, .text = "变位系数",
+     .style = TStyle::fsCaption},
+    {.name = "Label5", .kind = TKind::ckLabel, .bounds = {67, 262, 54, 18}, .text = "长  度",
+     .style = TStyle::fsCaptionRedUnderlined},
+    {.name = "Label6", .kind = TKind::ckLabel, .bounds = {230, 262, 54, 18}, .text = "跨齿数",
+     .style = TStyle::fsCaptionRedUnderlined},
+    {.name = "Label7", .kind = TKind::ckLabel, .bounds = {90, 104, 72, 18}, .text = "压 力 角",
+     .style = TStyle::fsCaption},
+    {.name = "Label8", .kind = TKind::ckLabel, .bounds = {67, 296, 54, 18}, .text = "长  度",
+     .style = TStyle::fsCaption},
+    {.name = "Label9", .kind = TKind::ckLabel, .bounds = {230, 296, 54, 18}, .text = "跨齿数",
+     .style = TStyle::fsCaption},
+    {.name = "Label10", .kind = TKind::ckLabel, .bounds = {67, 331, 54, 18}, .text = "长  度",
+     .style = TStyle::fsCaption},
+    {.name = "Label11", .kind = TKind::ckLabel, .bounds = {230, 331, 54, 18}, .text = "跨齿数",
+     .style = TStyle::fsCaption},
+    {.name = "Edit1", .kind = TKind::ckEdit, .bounds = {183, 29, 130, 22},
+     .field = &TFields::ToothCount, .spokenName = "齿数"},
+    {.name = "Edit2", .kind = TKind::ckEdit, .bounds = {183, 65, 130, 22},
+     .field = &TFields::Module, .spokenName = "模数"},
+    {.name = "Edit3", .kind = TKind::ckEdit, .bounds = {183, 137, 130, 22}, .text = "0",
+     .field = &TFields::HelixAngle, .spokenName = "螺旋角"},
+    {.name = "Edit4", .kind = TKind::ckEdit, .bounds = {183, 174, 130, 22}, .text = "0",
+     .field = &TFields::ProfileShift, .spokenName = "变位系数"},
+    {.name = "Edit5", .kind = TKind::ckEdit, .bounds = {127, 259, 87, 23},
+     .style = TStyle::fsOutputRedOnLime, .field = &TFields::LengthK, .spokenName = "长度"},
+    {.name = "Button1", .kind = TKind::ckButton, .bounds = {166, 214, 61, 27}, .text = "确  定",
+     .style = TStyle::fsCaption},
+    {.name = "Edit6", .kind = TKind::ckEdit, .bounds = {291, 259, 52, 23},
+     .style = TStyle::fsOutputRedOnLime, .field = &TFields::TeethK, .spokenName = "跨齿数"},
+    {.name = "Edit7", .kind = TKind::ckEdit, .bounds = {183, 101, 130, 22}, .text = "20",
+     .field = &TFields::PressureAngle, .spokenName = "压力角"},
+    {.name = "Edit8", .kind = TKind::ckEdit, .bounds = {127, 293, 87, 22},
+     .field = &TFields::LengthKMinus1, .spokenName = "长度"},
+    {.name = "Edit9", .kind = TKind::ckEdit, .bounds = {291, 293, 52, 22},
+     .field = &TFields::TeethKMinus1, .spokenName = "跨齿数"},
+    {.name = "Edit10", .kind = TKind::ckEdit, .bounds = {127, 328, 87, 22},
+     .field = &TFields::LengthKPlus1, .spokenName = "长度"},
+    {.name = "Edit11", .kind = TKind::ckEdit, .bounds = {291, 328, 52, 22},
+     .field = &TFields::TeethKPlus1, .spokenName = "跨齿数"},
 }};
+
+// Lengths of the layout, scaled from the design text height to the window font's.
+class TLayoutScale {
+public:
+    explicit TLayoutScale(int textHeight) : textHeight_(textHeight) {}
+
+    int TextHeight() const { return textHeight_; }
+    int operator()(int length) const { return ScaleLength(length, textHeight_, kDesignTextHeight); }
+    QRect operator()(const TBounds& bounds) const
+    {
+        return QRect((*this)(bounds.left), (*this)(bounds.top), (*this)(bounds.width),
+                     (*this)(bounds.height));
+    }
+
+private:
+    int textHeight_;
+};
+
+// Qt applies the device pixel ratio itself; the density here is the logical one.
+TLayoutScale ScaleForScreen(const QScreen* screen)
+{
+    const int pixelsPerInch = screen ? qRound(screen->logicalDotsPerInch()) : kDesignPixelsPerInch;
+    return TLayoutScale(WindowTextHeight(pixelsPerInch));
+}
 
 QFont SongFont(int pixelHeight)
 {
@@ -90,6 +148,95 @@ QImage LoadBackground()
     if (!file.open(QIODevice::ReadOnly))
         return QImage();
     return DecodeJpeg(file.readAll());
+}
+
+// The form is button-face coloured; labels fill their rectangle with the same colour.
+void SetUpWindow(QWidget& form, const TLayoutScale& scale)
+{
+    form.setObjectName(QStringLiteral("Form1"));
+    form.setWindowTitle(kCaption);
+    form.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    form.setPalette(palette);
+    form.setAutoFillBackground(true);
+    form.setFont(SongFont(scale.TextHeight()));
+}
+
+QLabel* CreateLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QWidget* CreateControlOfKind(const TControlLayout& layout, const TLayoutScale& scale,
+                             QWidget* parent)
+{
+    const QString text = QString::fromUtf8(layout.text);
+    switch (layout.kind) {
+    case TKind::ckImage:
+        return new TImage(LoadBackground(), scale(layout.bounds).size(), parent);
+    case TKind::ckLabel:
+        return CreateLabel(text, parent);
+    case TKind::ckEdit: {
+        auto* edit = new TEdit(text, parent);
+        edit->setAccessibleName(QString::fromUtf8(layout.spokenName));
+        return edit;
+    }
+    case TKind::ckButton:
+        return new TButton(text, parent);
+    }
+    return nullptr;
+}
+
+void ApplyStyle(QWidget& control, TStyle style, const TLayoutScale& scale)
+{
+    QPalette colours = control.palette();
+    switch (style) {
+    case TStyle::fsWindow:
+        return;
+    case TStyle::fsCaption:
+        control.setFont(SongFont(scale(kCaptionFontHeight)));
+        return;
+    case TStyle::fsCaptionRedUnderlined: {
+        QFont font = SongFont(scale(kCaptionFontHeight));
+        font.setUnderline(true);
+        control.setFont(font);
+        colours.setColor(QPalette::WindowText, Qt::red);
+        break;
+    }
+    case TStyle::fsOutputRedOnLime:
+        control.setFont(SongFont(scale(kOutputFontHeight)));
+        colours.setColor(QPalette::Text, Qt::red);
+        colours.setColor(QPalette::Base, Qt::green);  // Qt::green is #00ff00, lime
+        break;
+    }
+    control.setPalette(colours);
+}
+
+// A label is sized to its text. The stored sizes are those of the designed face; a
+// substitute face that needs more room (AR PL UMing is as wide but two pixels taller, its
+// underline below the 18th row) gets it, so nothing is clipped.
+void FitLabelToText(QLabel& label)
+{
+    const QSize textSize = QFontMetrics(label.font()).size(Qt::TextSingleLine, label.text());
+    label.resize(label.size().expandedTo(textSize));
+}
+
+// One control of the layout, placed, styled and sized.
+QWidget* CreateControl(const TControlLayout& layout, const TLayoutScale& scale, QWidget* parent)
+{
+    QWidget* control = CreateControlOfKind(layout, scale, parent);
+    control->setObjectName(QString::fromUtf8(layout.name));
+    control->setGeometry(scale(layout.bounds));
+    ApplyStyle(*control, layout.style, scale);
+    if (auto* label = qobject_cast<QLabel*>(control))
+        FitLabelToText(*label);
+    return control;
 }
 
 }  // namespace
@@ -109,111 +256,23 @@ int WindowTextHeight(int pixelsPerInch)
 
 TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(application)
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kCaption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-
-    // Qt applies the device pixel ratio itself; the density here is the logical one.
-    const QScreen* screen = this->screen();
-    const int pixelsPerInch = screen ? qRound(screen->logicalDotsPerInch()) : kDesignPixelsPerInch;
-    const int textHeight = WindowTextHeight(pixelsPerInch);
-    const auto scale = [textHeight](int length) {
-        return ScaleLength(length, textHeight, kDesignTextHeight);
-    };
-
-    // The form is button-face coloured; labels fill their rectangle with the same colour.
-    QPalette formPalette = palette();
-    formPalette.setColor(QPalette::Window, formPalette.color(QPalette::Button));
-    setPalette(formPalette);
-    setAutoFillBackground(true);
-    setFont(SongFont(textHeight));
-
+    const TLayoutScale scale = ScaleForScreen(screen());
+    SetUpWindow(*this, scale);
+    QList<QWidget*> tabOrder;
     for (const TControlLayout& layout : kControls) {
-        const QString text = QString::fromUtf8(layout.text);
-        QWidget* control = nullptr;
-        switch (layout.kind) {
-        case TKind::ckImage:
-            control = Image1 =
-                new TImage(LoadBackground(), QSize(scale(layout.width), scale(layout.height)), this);
-            break;
-        case TKind::ckLabel: {
-            auto* label = new QLabel(text, this);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setTextFormat(Qt::PlainText);
-            label->setAutoFillBackground(true);
-            control = label;
-            break;
-        }
-        case TKind::ckEdit: {
-            auto* edit = new TEdit(text, this);
-            edit->setAccessibleName(QString::fromUtf8(layout.spokenName));
-            control = edit;
-            break;
-        }
-        case TKind::ckButton:
-            control = Button1 = new TButton(text, this);
-            break;
-        }
-        control->setObjectName(QString::fromUtf8(layout.name));
-        control->setGeometry(scale(layout.left), scale(layout.top), scale(layout.width),
-                             scale(layout.height));
-
-        QPalette colours = control->palette();
-        bool ownColours = true;
-        switch (layout.style) {
-        case TStyle::fsWindow:
-            ownColours = false;
-            break;
-        case TStyle::fsCaption:
-            control->setFont(SongFont(scale(kCaptionFontHeight)));
-            ownColours = false;
-            break;
-        case TStyle::fsCaptionRedUnderlined: {
-            QFont font = SongFont(scale(kCaptionFontHeight));
-            font.setUnderline(true);
-            control->setFont(font);
-            colours.setColor(QPalette::WindowText, Qt::red);
-            break;
-        }
-        case TStyle::fsOutputRedOnLime:
-            control->setFont(SongFont(scale(kOutputFontHeight)));
-            colours.setColor(QPalette::Text, Qt::red);
-            colours.setColor(QPalette::Base, Qt::green);  // Qt::green is #00ff00, lime
-            break;
-        }
-        if (ownColours)
-            control->setPalette(colours);
-
-        // A label is sized to its text. The stored sizes are those of the designed face;
-        // a substitute face that needs more room (AR PL UMing is as wide but two pixels
-        // taller, its underline below the 18th row) gets it, so nothing is clipped.
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            const QSize textSize = QFontMetrics(label->font()).size(Qt::TextSingleLine, text);
-            label->resize(label->size().expandedTo(textSize));
-        }
+        QWidget* control = CreateControl(layout, scale, this);
+        if (layout.field)
+            fields_.*layout.field = static_cast<QLineEdit*>(control);
+        if (layout.kind == TKind::ckButton)
+            okButton_ = static_cast<TButton*>(control);
+        if (control->focusPolicy() & Qt::TabFocus)
+            tabOrder.append(control);
     }
-
-    const auto edit = [this](const char* name) { return findChild<QLineEdit*>(QString::fromUtf8(name)); };
-    Edit1 = edit("Edit1");
-    Edit2 = edit("Edit2");
-    Edit3 = edit("Edit3");
-    Edit4 = edit("Edit4");
-    Edit5 = edit("Edit5");
-    Edit6 = edit("Edit6");
-    Edit7 = edit("Edit7");
-    Edit8 = edit("Edit8");
-    Edit9 = edit("Edit9");
-    Edit10 = edit("Edit10");
-    Edit11 = edit("Edit11");
-
-    // The pressure angle field, third from the top, is eighth in the tab order.
-    const std::array<QWidget*, 12> tabOrder = {Edit1, Edit2, Edit3, Edit4, Edit5, Button1,
-                                               Edit6, Edit7, Edit8, Edit9, Edit10, Edit11};
-    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+    // The fields and the button take the focus in their stored order.
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(Button1, &QPushButton::clicked, this,
+    connect(okButton_, &QPushButton::clicked, this,
             [this] { application_.RunHandler([this] { Button1Click(); }); });
 
     // The stored position and outer size hold at every density.
@@ -223,9 +282,13 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
 
 void TForm1::Button1Click()
 {
-    const TRequestTexts texts{Edit1->text().toStdString(), Edit2->text().toStdString(),
-                              Edit3->text().toStdString(), Edit4->text().toStdString(),
-                              Edit7->text().toStdString()};
+    const TRequestTexts texts{
+        .ToothCountText = fields_.ToothCount->text().toStdString(),
+        .ModuleText = fields_.Module->text().toStdString(),
+        .HelixAngleText = fields_.HelixAngle->text().toStdString(),
+        .ProfileShiftText = fields_.ProfileShift->text().toStdString(),
+        .PressureAngleText = fields_.PressureAngle->text().toStdString(),
+    };
     RunCalculationRequest(
         texts,
         [this](TResultSlot slot, const std::string& text) {
@@ -237,14 +300,14 @@ void TForm1::Button1Click()
 QLineEdit* TForm1::OutputField(TResultSlot slot) const
 {
     switch (slot) {
-    case TResultSlot::rsLengthK: return Edit5;
-    case TResultSlot::rsTeethK: return Edit6;
-    case TResultSlot::rsLengthKMinus1: return Edit8;
-    case TResultSlot::rsTeethKMinus1: return Edit9;
-    case TResultSlot::rsLengthKPlus1: return Edit10;
-    case TResultSlot::rsTeethKPlus1: return Edit11;
+    case TResultSlot::rsLengthK: return fields_.LengthK;
+    case TResultSlot::rsTeethK: return fields_.TeethK;
+    case TResultSlot::rsLengthKMinus1: return fields_.LengthKMinus1;
+    case TResultSlot::rsTeethKMinus1: return fields_.TeethKMinus1;
+    case TResultSlot::rsLengthKPlus1: return fields_.LengthKPlus1;
+    case TResultSlot::rsTeethKPlus1: return fields_.TeethKPlus1;
     }
-    return Edit5;
+    return fields_.LengthK;
 }
 
 bool TForm1::event(QEvent* event)

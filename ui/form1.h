@@ -7,14 +7,12 @@
 #include "calc/request.h"
 
 class QEvent;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace gearspan {
 
 class TApplication;
-class TImage;
+class TButton;
 
 // The density the layout was drawn at, and its window font's text height.
 inline constexpr int kDesignPixelsPerInch = 106;
@@ -30,6 +28,22 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
+    // The eleven fields by what they hold. Each keeps the object name of its layout row
+    // (given beside it), the window's public name that tests and tools find it by.
+    struct TFields {
+        QLineEdit* ToothCount = nullptr;     // Edit1
+        QLineEdit* Module = nullptr;         // Edit2
+        QLineEdit* HelixAngle = nullptr;     // Edit3
+        QLineEdit* ProfileShift = nullptr;   // Edit4
+        QLineEdit* PressureAngle = nullptr;  // Edit7
+        QLineEdit* LengthK = nullptr;        // Edit5
+        QLineEdit* TeethK = nullptr;         // Edit6
+        QLineEdit* LengthKMinus1 = nullptr;  // Edit8
+        QLineEdit* TeethKMinus1 = nullptr;   // Edit9
+        QLineEdit* LengthKPlus1 = nullptr;   // Edit10
+        QLineEdit* TeethKPlus1 = nullptr;    // Edit11
+    };
+
     // Builds the window from its layout, scaled to the density of the primary screen. The
     // button's clicks run Button1Click through the application's RunHandler.
     explicit TForm1(TApplication& application);
@@ -38,6 +52,8 @@ public:
     // into its output field as it is delivered. Catches nothing: a failure leaves the
     // rows delivered so far and travels on to the caller.
     void Button1Click();
+
+    const TFields& Fields() const { return fields_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -48,20 +64,8 @@ private:
 
     TApplication& application_;
     bool outerSizeFitted_ = false;
-
-    TImage* Image1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QLineEdit* Edit5 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLineEdit* Edit6 = nullptr;
-    QLineEdit* Edit7 = nullptr;
-    QLineEdit* Edit8 = nullptr;
-    QLineEdit* Edit9 = nullptr;
-    QLineEdit* Edit10 = nullptr;
-    QLineEdit* Edit11 = nullptr;
+    TFields fields_;
+    TButton* okButton_ = nullptr;  // Button1
 };
 
 }  // namespace gearspan
