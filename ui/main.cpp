@@ -1,29 +1,59 @@
 // gearspan: the span measurement (base tangent length) calculator's window.
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "calc/fp_environment.h"
 #include "ui/application.h"
+#include "ui/command_line.h"
+#include "ui/display_guard.h"
 #include "ui/form1.h"
+
+namespace {
+
+// Writes a --help or --version text; a failed write (a closed or full stdout) is status 1.
+int PrintAndExit(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     gearspan::SetFloatingPointEnvironment();
+    const char* program = argc > 0 && argv[0] && *argv[0] ? argv[0] : "gearspan";
 
-    // Qt aborts with a long message when it cannot reach a display; say it in one line.
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool wantsDisplay = !platform || std::string_view(platform).starts_with("xcb");
-    if (wantsDisplay && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr,
-                     "gearspan: no display found (DISPLAY is not set); to run without a "
-                     "screen, use: xvfb-run -a %s\n",
-                     argc > 0 ? argv[0] : "gearspan");
+    // --help and --version answer before Qt looks for a display.
+    switch (gearspan::ScanCommandLine(argc, argv)) {
+    case gearspan::TCommandAction::caHelp:
+        return PrintAndExit(gearspan::HelpText(program));
+    case gearspan::TCommandAction::caVersion:
+        return PrintAndExit(gearspan::VersionText());
+    case gearspan::TCommandAction::caRun:
+        break;
+    }
+
+    std::unique_ptr<gearspan::TApplication> application;
+    {
+        const gearspan::TDisplayGuard guard(
+            std::string("gearspan: cannot open a window on ") +
+            gearspan::DescribeDisplays(argc, argv) +
+            "; to run without a screen, use: xvfb-run -a " + program);
+        application = std::make_unique<gearspan::TApplication>(argc, argv);
+    }
+
+    // Qt has taken its own options out of argv; the program takes no others.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--" && i + 1 == argc)
+            break;
+        std::fputs(gearspan::UnknownArgumentText(program, argv[i]).c_str(), stderr);
         return 2;
     }
 
-    gearspan::TApplication application(argc, argv);
-    gearspan::TForm1 form1(application);
+    gearspan::TForm1 form1(*application);
     form1.show();
-    return application.exec();
+    return application->exec();
 }
