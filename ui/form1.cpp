@@ -146,6 +146,7 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
             break;
         }
         case TKind::ckEdit: {
+            // Outputs too are ordinary editable fields, on purpose (docs/behaviour.md).
             auto* edit = new TEdit(text, this);
             edit->setAccessibleName(QString::fromUtf8(layout.spokenName));
             control = edit;
@@ -208,6 +209,7 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
     Edit11 = edit("Edit11");
 
     // The pressure angle field, third from the top, is eighth in the tab order.
+    // Kept on purpose: keyboard users rely on this sequence (docs/behaviour.md).
     const std::array<QWidget*, 12> tabOrder = {Edit1, Edit2, Edit3, Edit4, Edit5, Button1,
                                                Edit6, Edit7, Edit8, Edit9, Edit10, Edit11};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
@@ -223,6 +225,7 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
 
 void TForm1::Button1Click()
 {
+    // Edit7 is the pressure angle: the names follow the tab order (docs/behaviour.md).
     const TRequestTexts texts{Edit1->text().toStdString(), Edit2->text().toStdString(),
                               Edit3->text().toStdString(), Edit4->text().toStdString(),
                               Edit7->text().toStdString()};
