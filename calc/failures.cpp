@@ -2,6 +2,8 @@
 
 namespace gearspan {
 
+// The messages are kept word for word, the "is" and the "指针" included (docs/behaviour.md).
+
 EConvertError EConvertError::InvalidInteger(std::string_view text) {
     return EConvertError(std::string("'").append(text).append("' 不是一个有效的整形值"));
 }

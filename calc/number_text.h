@@ -25,6 +25,7 @@ struct TFormatSettings {
 //   then the end of the text at once.
 // Anything else fails with EConvertError "'<text>' 不是一个有效的整形值".
 // Examples: "  30" → 30; "$1E", "x1E", "0x1e" → 30; "30 ", "30.0", "", "-", "-$1" fail.
+// The hexadecimal prefixes and the refused trailing space are deliberate (docs/behaviour.md).
 inline constexpr int kMaxHexDigits = 8;
 std::int32_t ParseToothCount(std::string_view text);
 
@@ -44,6 +45,7 @@ std::int32_t ParseToothCount(std::string_view text);
 // denormal or zero.
 // Examples: " 2.5 ", "2.5e0", "25E-1" → 2.5; "." → 0; "2,5" fails with "." as separator;
 // "1e400" → EOverflow; "1e5000" → EConvertError (trailing digit).
+// "." reading 0 and the exponent-digit limit are deliberate (docs/behaviour.md).
 inline constexpr int kExponentDigitLimit = 500;
 double ParseReal(std::string_view text, const TFormatSettings& settings = TFormatSettings{});
 
@@ -57,6 +59,7 @@ double ParseReal(std::string_view text, const TFormatSettings& settings = TForma
 // −1.35001586… → "-1.35"; 0.00025 → "0.0002" (g rounds to exactly 2.5, a tie, to even;
 // "0,0002" with ","); 0.00005 → "0" (a tie at 0.5); 0.00015 → "0.0001" (g stays just
 // below 1.5).
+// Negative lengths are printed as they are, not rejected (docs/behaviour.md).
 std::string FormatLength(double length, const TFormatSettings& settings = TFormatSettings{});
 
 // A count as a plain decimal integer, "-" when negative.

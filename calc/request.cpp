@@ -6,7 +6,8 @@ namespace gearspan {
 
 void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
                            const TFormatSettings& settings) {
-    // Designated initializers evaluate in order: the first text that fails is reported.
+    // Designated initializers evaluate in order: the first text that fails is reported,
+    // before any arithmetic (docs/behaviour.md).
     const TSpanInput input{.ToothCount = ParseToothCount(texts.ToothCountText),
                            .Module = ParseReal(texts.ModuleText, settings),
                            .HelixAngle = ParseReal(texts.HelixAngleText, settings),
@@ -26,7 +27,7 @@ void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
         {span.K + 1, TResultSlot::rsLengthKPlus1, TResultSlot::rsTeethKPlus1},
     };
     // Each row is delivered before the next is formed, so a late failure keeps the rows
-    // already shown.
+    // already shown; nothing is rolled back, on purpose (docs/behaviour.md).
     for (const TRow& row : rows) {
         deliver(row.lengthSlot, FormatLength(SpanLength(span, row.n), settings));
         deliver(row.teethSlot, FormatCount(row.n));

@@ -8,7 +8,7 @@
 //
 // Worked examples, checked by tests/calc/request_test.cpp (the texts of z, m, β, x, α, in
 // reading order → the six texts in slot order):
-//   z     m        β     x       α
+//    z     m      β     x       α
 //   "30", "1",   "0",  "0",    "20"   → 10.7526, 4, 7.8005, 3, 13.7048, 5
 //   "25", "2",   "15", "0.3",  "20"   → 21.8484, 4, 15.9441, 3, 27.7527, 5
 //   "50", "4",   "0",  "0",    "14.5" → 55.8211, 5, 43.655, 4, 67.9872, 6

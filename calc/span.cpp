@@ -70,6 +70,8 @@ TSpanResult CalculateSpan(const TSpanInput& input) {
 
     // k = t + 1 if A − 0.5 ≥ t, else t: halves go up for A ≥ 0, below zero A is truncated.
     // A negative or meaningless k is passed on, not rejected (docs/behaviour.md).
+    // |A| ≥ 2^63 (α = 90 among them) fails as an invalid operation, 2^31 ≤ |A| as an
+    // overflow: the counts are 32-bit, not widened (docs/behaviour.md).
     const std::int32_t truncated = detail::TruncToInt32(q.a);
     // A − 0.5 is exact in extended precision, so the comparison is exact.
     const std::int64_t k =

@@ -9,7 +9,8 @@
 // constants are exactly 180, 2, 1 and 0.5. An angle in degrees becomes (π × angle) / 180,
 // kept in extended precision as the argument of its cosine or sine (which are 0 for an
 // argument of magnitude 2^63 or more); the arctangent lies in (−π/2, π/2) and the square
-// root is correctly rounded.
+// root is correctly rounded. This needs the floating-point environment stated in
+// calc/fp_environment.h.
 //
 // CalculateSpan forms, in this order:
 //    1  cos α     = cos((π × α) / 180)

@@ -35,6 +35,7 @@ QImage ReadPng(const QString& path)
 
 QString TitleFromFileName(const QString& filePath)
 {
+    // CALC.EXE gives "Calc": the program has always titled itself so (docs/behaviour.md).
     QString name = QFileInfo(filePath).fileName();
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0)
@@ -48,6 +49,7 @@ QString TitleFromFileName(const QString& filePath)
 
 QString AddFullStop(const QString& message)
 {
+    // A comparison of codes, not of punctuation, kept as it always was (docs/behaviour.md).
     if (message.isEmpty())
         return message;
     // Compare code points, not UTF-16 units: a character outside the basic plane ends

@@ -24,6 +24,7 @@ void TEdit::focusInEvent(QFocusEvent* event)
 
 TButton::TButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
 {
+    // Neither default nor cancel: Enter in a field never calculates (docs/behaviour.md).
     setAutoDefault(false);
     setDefault(false);
 }

@@ -60,6 +60,7 @@ struct TControlLayout {
 
 // In stored order: the order of painting, and for the fields and the button the tab order,
 // so the pressure angle field, third from the top, is eighth in the tab order.
+// Kept on purpose: keyboard users rely on this sequence (docs/behaviour.md).
 // The spaces inside the captions belong to them.
 constexpr std::array<TControlLayout, 24> kControls = {{
     {.name = "Image1", .kind = TKind::ckImage, .bounds = {0, 0, 409, 377}},
@@ -183,6 +184,7 @@ QWidget* CreateControlOfKind(const TControlLayout& layout, const TLayoutScale& s
     case TKind::ckLabel:
         return CreateLabel(text, parent);
     case TKind::ckEdit: {
+        // Outputs too are ordinary editable fields, on purpose (docs/behaviour.md).
         auto* edit = new TEdit(text, parent);
         edit->setAccessibleName(QString::fromUtf8(layout.spokenName));
         return edit;
