@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QScreen>
 
+#include "ui/accessibility.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/jpeg_picture.h"
@@ -212,6 +213,8 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
                                                Edit6, Edit7, Edit8, Edit9, Edit10, Edit11};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    DescribeResultFields(*this);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { application_.RunHandler([this] { Button1Click(); }); });
