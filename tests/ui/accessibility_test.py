@@ -86,6 +86,7 @@ class AccessibilityTest:
         self.program = program
         self.screen_reader = screen_reader
         self.launcher = None
+        self.process = None
         self.application = None
         self.events = []  # (type, source name, source role, detail1, text)
 
@@ -132,14 +133,18 @@ class AccessibilityTest:
         self.application = wait_for("the program on the accessibility bus", application)
 
     def stop(self):
-        for process in (getattr(self, "process", None), self.launcher):
-            if process is None or process.poll() is not None:
+        for process in (self.process, self.launcher):
+            if process is None:
                 continue
-            if process is self.launcher:
-                # The launcher's group: its accessibility bus and the registry daemon.
-                os.killpg(process.pid, signal.SIGTERM)
-            else:
-                process.terminate()
+            try:
+                if process is self.launcher:
+                    # The launcher's group: its accessibility bus and the registry daemon,
+                    # which may outlive a launcher that ended by itself.
+                    os.killpg(process.pid, signal.SIGTERM)
+                else:
+                    process.terminate()
+            except ProcessLookupError:
+                pass
             try:
                 process.wait(timeout=10)
             except subprocess.TimeoutExpired:
