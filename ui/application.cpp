@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include "calc/failures.h"
+#include "ui/qt_translations.h"
 #include "ui/song_fonts.h"
 
 // The picture and the icon are compiled into this library; the call must stand outside
@@ -79,6 +80,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // No application display name is set: Qt would append it to every window caption.
     setWindowIcon(QIcon(QPixmap::fromImage(ReadPng(QStringLiteral(":/gearspan/gearspan-32.png")))));
     InstallSongSubstitutes();
+    InstallQtTranslations(*this);
 }
 
 void TApplication::RunHandler(const std::function<void()>& handler)

@@ -55,7 +55,8 @@ struct TControlLayout {
     const char* text = "";
     TStyle style = TStyle::fsWindow;
     QLineEdit* TFields::*field = nullptr;  // a field: the role the window knows it by
-    const char* spokenName = "";           // a field: its caption's words, for screen readers
+    const char* spokenName = "";           // a field: its caption's words (and row), for screen readers
+    const char* description = "";          // a result field: its row, and which row is recommended
 };
 
 // In stored order: the order of painting, and for the fields and the button the tab order,
@@ -95,21 +96,27 @@ constexpr std::array<TControlLayout, 24> kControls = {{
     {.name = "Edit4", .kind = TKind::ckEdit, .bounds = {183, 174, 130, 22}, .text = "0",
      .field = &TFields::ProfileShift, .spokenName = "变位系数"},
     {.name = "Edit5", .kind = TKind::ckEdit, .bounds = {127, 259, 87, 23},
-     .style = TStyle::fsOutputRedOnLime, .field = &TFields::LengthK, .spokenName = "长度"},
+     .style = TStyle::fsOutputRedOnLime, .field = &TFields::LengthK,
+     .spokenName = "长度 (k)", .description = "推荐行：跨 k 个齿测量的公法线长度"},
     {.name = "Button1", .kind = TKind::ckButton, .bounds = {166, 214, 61, 27}, .text = "确  定",
      .style = TStyle::fsCaption},
     {.name = "Edit6", .kind = TKind::ckEdit, .bounds = {291, 259, 52, 23},
-     .style = TStyle::fsOutputRedOnLime, .field = &TFields::TeethK, .spokenName = "跨齿数"},
+     .style = TStyle::fsOutputRedOnLime, .field = &TFields::TeethK,
+     .spokenName = "跨齿数 (k)", .description = "推荐行：推荐的跨齿数 k"},
     {.name = "Edit7", .kind = TKind::ckEdit, .bounds = {183, 101, 130, 22}, .text = "20",
      .field = &TFields::PressureAngle, .spokenName = "压力角"},
     {.name = "Edit8", .kind = TKind::ckEdit, .bounds = {127, 293, 87, 22},
-     .field = &TFields::LengthKMinus1, .spokenName = "长度"},
+     .field = &TFields::LengthKMinus1,
+     .spokenName = "长度 (k − 1)", .description = "k − 1 行：跨 k − 1 个齿测量的公法线长度；推荐行是 k 行"},
     {.name = "Edit9", .kind = TKind::ckEdit, .bounds = {291, 293, 52, 22},
-     .field = &TFields::TeethKMinus1, .spokenName = "跨齿数"},
+     .field = &TFields::TeethKMinus1,
+     .spokenName = "跨齿数 (k − 1)", .description = "k − 1 行：比推荐的跨齿数 k 少一个齿"},
     {.name = "Edit10", .kind = TKind::ckEdit, .bounds = {127, 328, 87, 22},
-     .field = &TFields::LengthKPlus1, .spokenName = "长度"},
+     .field = &TFields::LengthKPlus1,
+     .spokenName = "长度 (k + 1)", .description = "k + 1 行：跨 k + 1 个齿测量的公法线长度；推荐行是 k 行"},
     {.name = "Edit11", .kind = TKind::ckEdit, .bounds = {291, 328, 52, 22},
-     .field = &TFields::TeethKPlus1, .spokenName = "跨齿数"},
+     .field = &TFields::TeethKPlus1,
+     .spokenName = "跨齿数 (k + 1)", .description = "k + 1 行：比推荐的跨齿数 k 多一个齿"},
 }};
 
 // Lengths of the layout, scaled from the design text height to the window font's.
@@ -187,6 +194,7 @@ QWidget* CreateControlOfKind(const TControlLayout& layout, const TLayoutScale& s
         // Outputs too are ordinary editable fields, on purpose (docs/behaviour.md).
         auto* edit = new TEdit(text, parent);
         edit->setAccessibleName(QString::fromUtf8(layout.spokenName));
+        edit->setAccessibleDescription(QString::fromUtf8(layout.description));
         return edit;
     }
     case TKind::ckButton:

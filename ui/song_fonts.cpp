@@ -1,5 +1,7 @@
 #include "ui/song_fonts.h"
 
+#include <cstdio>
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -22,10 +24,12 @@ QStringList InstallSongSubstitutes()
     }
     if (chosen.isEmpty() && !chinese.isEmpty())
         chosen.append(chinese.front());
-    if (!chosen.isEmpty()) {
-        QFont::insertSubstitutions(kSongFace, chosen);
-        QFont::insertSubstitutions(QStringLiteral("SimSun"), chosen);
+    if (chosen.isEmpty()) {
+        std::fprintf(stderr, "%s\n", kNoChineseFaceWarning);
+        return chosen;
     }
+    QFont::insertSubstitutions(kSongFace, chosen);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), chosen);
     return chosen;
 }
 

@@ -83,12 +83,12 @@ private slots:
         row("Edit3", "0", "螺旋角");
         row("Edit4", "0", "变位系数");
         row("Edit7", "20", "压力角");
-        row("Edit5", "", "长度");
-        row("Edit6", "", "跨齿数");
-        row("Edit8", "", "长度");
-        row("Edit9", "", "跨齿数");
-        row("Edit10", "", "长度");
-        row("Edit11", "", "跨齿数");
+        row("Edit5", "", "长度 (k)");
+        row("Edit6", "", "跨齿数 (k)");
+        row("Edit8", "", "长度 (k − 1)");
+        row("Edit9", "", "跨齿数 (k − 1)");
+        row("Edit10", "", "长度 (k + 1)");
+        row("Edit11", "", "跨齿数 (k + 1)");
     }
 
     void startUpTexts()
