@@ -66,7 +66,7 @@ case_name='install-deps through sudo'
 as_user "$work/bin:$work/bin-sudo" bash "$repo/scripts/install-deps" run >"$work/output" 2>&1
 status=$?
 { [[ $status == 0 ]] && grep -q '(through sudo)' "$work/output" &&
-  grep -q '^apt-get install -y -qq --no-install-recommends cmake .*fonts-arphic-uming$' "$work/sudo-calls"; } ||
+  grep -qE '^apt-get install -y -qq --no-install-recommends cmake .*fonts-arphic-uming( |$)' "$work/sudo-calls"; } ||
     bad "expected apt-get through sudo; sudo was asked: $(cat "$work/sudo-calls")"
 
 case_name='package-test without root and without sudo'
