@@ -87,6 +87,8 @@ void TRecordReader::ReadQuoted(std::string& field) {
             ++run;
         field.append(unread.data(), run);
         source_.Skip(run);
+        if (run == unread.size() && source_.Refill())
+            continue;  // the block ended inside the field
         const int c = source_.Get();
         if (c < 0)
             throw TMalformedInput(quoteLine, "the quoted field that starts here never ends");
