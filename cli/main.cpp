@@ -177,6 +177,8 @@ int RunToothRange(const TOptions& options, const TToothRange& range, TOutputForm
         ComputeGearRow(texts, options.Settings, row);
         anyFailed = anyFailed || row.Failed;
         writer->Row(inputs, row);
+        if (output.Failed())
+            break;  // reported as a write error on the way out
     }
     return anyFailed ? kExitSomeFailed : kExitComputed;
 }
@@ -345,6 +347,8 @@ private:
             ComputeGearRow(texts, options_.Settings, row);
             anyFailed = anyFailed || row.Failed;
             writer->Row(std::span<const std::string>(fields.data(), columns), row);
+            if (output_.Failed())
+                break;  // reported as a write error on the way out
         }
         return anyFailed ? kExitSomeFailed : kExitComputed;
     }
