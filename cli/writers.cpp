@@ -221,7 +221,11 @@ private:
 }  // namespace
 
 void AppendCsvField(std::string& line, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A plain loop: find_first_of tests each byte with a call of its own.
+    const bool plain = std::none_of(field.begin(), field.end(), [](char c) {
+        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain) {
         line += field;
         return;
     }
