@@ -4,15 +4,21 @@ fields, doubled quotes, commas, line breaks and CR LF line ends fall on every si
 reader's block boundaries, and checks every row against Python's own csv module: the input
 columns come back unchanged and each row holds the results of its gear.
 
-Usage: stream_test.py --program PATH
+With --max-rss-kib it also runs a batch of some 40 MB from a file and checks that the
+program's peak resident set stays under the limit: the batch streams.
+
+Usage: stream_test.py --program PATH [--max-rss-kib N]
 """
 
 import argparse
 import csv
 import io
+import os
 import random
 import subprocess
 import sys
+import tempfile
+import time
 
 GEARS = {  # z, m → k, W_k, k_minus_1, W_k_minus_1, k_plus_1, W_k_plus_1, error
     ("30", "1"): ["4", "10.7526", "3", "7.8005", "5", "13.7048", ""],
@@ -62,11 +68,58 @@ def check(program, rng, tsv):
     return problems
 
 
+def peak_rss_kib(process):
+    """The highest VmHWM seen in /proc while the process runs (its own image only; the
+    children's rusage would count the forking interpreter's pages too)."""
+    peak = 0
+    while process.poll() is None:
+        try:
+            with open("/proc/%d/status" % process.pid) as status:
+                for line in status:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except (OSError, ValueError):
+            pass
+        time.sleep(0.01)
+    return peak
+
+
+def check_memory(program, limit_kib):
+    """Peak RSS of one batch much larger than the limit, input from a file, output discarded."""
+    with tempfile.NamedTemporaryFile("w", suffix=".csv", delete=False) as batch:
+        batch.write("note,z,m,alpha,beta,x\n")
+        line = "%s,25,2,20,15,0.3\n" % ("n" * 60)
+        for _ in range(600000):
+            batch.write(line)
+        path = batch.name
+    try:
+        size = os.path.getsize(path)
+        process = subprocess.Popen([program, "--batch", path], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        peak = peak_rss_kib(process)
+    finally:
+        os.unlink(path)
+    if process.returncode != 0:
+        return ["large batch: exit status %d" % process.returncode]
+    print("large batch: %d bytes, peak RSS %d KiB" % (size, peak))
+    if peak == 0 or peak >= limit_kib:
+        return ["large batch: peak RSS %d KiB, limit %d KiB" % (peak, limit_kib)]
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
+    parser.add_argument("--max-rss-kib", type=int)
     arguments = parser.parse_args()
     failed = 0
+    total = 8
+    if arguments.max_rss_kib:
+        total += 1
+        problems = check_memory(arguments.program, arguments.max_rss_kib)
+        for problem in problems:
+            print("FAIL " + problem)
+        failed += 1 if problems else 0
     for seed in range(4):
         for tsv in (False, True):
             problems = check(arguments.program, random.Random(seed), tsv)
@@ -75,7 +128,7 @@ def main():
                 print("FAIL seed %d %s:" % (seed, "tsv" if tsv else "csv"))
                 for problem in problems:
                     print("    " + problem)
-    print("%d passed, %d failed" % (8 - failed, failed))
+    print("%d passed, %d failed" % (total - failed, failed))
     return 1 if failed else 0
 
 
