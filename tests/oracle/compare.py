@@ -9,12 +9,18 @@ where a one-ulp difference in the rounding shows in the displayed texts.
 All rows go through the request driver in one run and through the model in parallel; every
 delivered text, and every failure class and message, must be identical.
 
-Usage: compare.py --driver PATH [--count N] [--seed S] [--jobs J]
+With --cli instead of --driver the same rows go through gearspan-cli --batch (one CSV batch
+per decimal separator), and its output rows must hold the input texts unchanged, the six
+texts and the failure's message as the window's error box shows it.
+
+Usage: compare.py (--driver PATH | --cli PATH) [--count N] [--seed S] [--jobs J]
 Exit status 0 when every row agrees, 1 otherwise.
 """
 
 import argparse
+import csv
 import decimal
+import io
 import multiprocessing
 import os
 import random
@@ -397,13 +403,64 @@ def run_driver(driver, rows):
     return [line.split("\t") for line in output]
 
 
+CLI_INPUT_COLUMNS = ["z", "m", "beta", "x", "alpha"]  # in the order of the request's texts
+CLI_RESULT_COLUMNS = ["k", "W_k", "k_minus_1", "W_k_minus_1", "k_plus_1", "W_k_plus_1", "error"]
+
+
+def run_cli(cli, rows):
+    """Each row's output fields from gearspan-cli --batch, one batch per decimal separator."""
+    groups = {}
+    for index, (separator, _) in enumerate(rows):
+        groups.setdefault(separator, []).append(index)
+    answers = [None] * len(rows)
+    for separator, indices in groups.items():
+        batch = io.StringIO(newline="")
+        writer = csv.writer(batch, lineterminator="\r\n")
+        writer.writerow(CLI_INPUT_COLUMNS)
+        for index in indices:
+            writer.writerow(rows[index][1])
+        completed = subprocess.run([cli, "--batch", "-", "--decimal-separator", separator],
+                                   input=batch.getvalue().encode("utf-8"), capture_output=True,
+                                   timeout=240)
+        if completed.returncode not in (0, 1) or completed.stderr:
+            sys.exit("compare.py: gearspan-cli exited with %d: %s"
+                     % (completed.returncode, completed.stderr.decode("utf-8", "replace")))
+        output = list(csv.reader(io.StringIO(completed.stdout.decode("utf-8", "replace"), newline="")))
+        if not output or output[0] != CLI_INPUT_COLUMNS + CLI_RESULT_COLUMNS:
+            sys.exit("compare.py: gearspan-cli wrote the header %r" % (output[:1],))
+        if len(output) - 1 != len(indices):
+            sys.exit("compare.py: gearspan-cli answered %d rows for %d" % (len(output) - 1, len(indices)))
+        failed = False
+        for index, record in zip(indices, output[1:]):
+            answers[index] = record
+            failed = failed or record[-1] != ""
+        if completed.returncode != (1 if failed else 0):
+            sys.exit("compare.py: gearspan-cli exited with %d for separator %r"
+                     % (completed.returncode, separator))
+    return answers
+
+
+def cli_fields(row, model_fields):
+    """The output row gearspan-cli must write for a row the model evaluated."""
+    if model_fields[0] == "OK":
+        delivered, message = model_fields[1:], ""
+    else:
+        delivered, message = model_fields[3:], model_fields[2]
+        if message and ord(message[-1]) > ord("."):  # the error box's full stop
+            message += "."
+    slots = delivered + [""] * (6 - len(delivered))  # slot order: length, then count
+    return list(row[1]) + [slots[1], slots[0], slots[3], slots[2], slots[5], slots[4], message]
+
+
 def show(fields):
     return " | ".join(repr(field) for field in fields)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--driver", required=True, help="path of the request driver")
+    programs = parser.add_mutually_exclusive_group(required=True)
+    programs.add_argument("--driver", help="path of the request driver")
+    programs.add_argument("--cli", help="path of gearspan-cli, run with --batch")
     parser.add_argument("--count", type=int, default=10000, help="random gears (default 10000)")
     parser.add_argument("--seed", type=int, default=20240611, help="random seed")
     parser.add_argument("--jobs", type=int, default=2, help="model processes (default 2)")
@@ -418,9 +475,11 @@ def main():
         return 1
 
     rows = build_rows(arguments.seed, arguments.count)
-    library = run_driver(arguments.driver, rows)
+    library = run_cli(arguments.cli, rows) if arguments.cli else run_driver(arguments.driver, rows)
     with multiprocessing.Pool(arguments.jobs) as pool:
         model = pool.map(evaluate_row, rows, chunksize=100)
+    if arguments.cli:
+        model = [cli_fields(row, fields) for row, fields in zip(rows, model)]
 
     failed = 0
     for number, (row, got, expected) in enumerate(zip(rows, library, model)):

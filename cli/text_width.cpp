@@ -1,0 +1,156 @@
+#include "cli/text_width.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace gearspan::cli {
+
+TDecoded DecodeUtf8(std::string_view text, std::size_t offset) {
+    constexpr TDecoded kIllFormed{U'\uFFFD', 1, false};
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    if (lead < 0x80)
+        return {lead, 1, true};
+    std::size_t length;
+    char32_t code;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, minimum = 0x10000;
+    } else {
+        return kIllFormed;
+    }
+    if (text.size() - offset < length)
+        return kIllFormed;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto continuation = static_cast<unsigned char>(text[offset + i]);
+        if ((continuation & 0xC0) != 0x80)
+            return kIllFormed;
+        code = code << 6 | (continuation & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return kIllFormed;
+    return {code, length, true};
+}
+
+std::optional<char32_t> DecodeSingleCharacter(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    const TDecoded decoded = DecodeUtf8(text, 0);
+    if (!decoded.Valid || decoded.Length != text.size())
+        return std::nullopt;
+    return decoded.CodePoint;
+}
+
+std::string EncodeUtf8(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+namespace {
+
+struct TRange {
+    char32_t First;
+    char32_t Last;
+};
+
+// East Asian Wide (W) and Fullwidth (F) blocks, sorted.
+constexpr std::array<TRange, 21> kWide{{
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
+    {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+    {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},
+    {0x1B000, 0x1B2FF}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD},
+    {0x30000, 0x3FFFD},
+}};
+
+// Combining marks and zero-width characters, sorted.
+constexpr std::array<TRange, 8> kZeroWidth{{
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
+    {0x064B, 0x065F}, {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F},
+}};
+
+template <std::size_t N>
+bool InRanges(const std::array<TRange, N>& ranges, char32_t codePoint) {
+    return std::any_of(ranges.begin(), ranges.end(), [codePoint](const TRange& range) {
+        return codePoint >= range.First && codePoint <= range.Last;
+    });
+}
+
+}  // namespace
+
+int CodePointWidth(char32_t codePoint) {
+    if (codePoint < 0x300)
+        return 1;
+    if (InRanges(kZeroWidth, codePoint) || codePoint == 0xFEFF)
+        return 0;
+    return InRanges(kWide, codePoint) ? 2 : 1;
+}
+
+int DisplayWidth(std::string_view text) {
+    int width = 0;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        if (byte < 0x80) {
+            ++width, ++offset;
+            continue;
+        }
+        const TDecoded decoded = DecodeUtf8(text, offset);
+        width += decoded.Valid ? CodePointWidth(decoded.CodePoint) : 1;
+        offset += decoded.Length;
+    }
+    return width;
+}
+
+std::string EscapeForTerminal(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    const auto escapeByte = [&out](unsigned char byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    };
+    for (std::size_t offset = 0; offset < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F)
+                escapeByte(byte);
+            else
+                out += static_cast<char>(byte);
+            ++offset;
+            continue;
+        }
+        const TDecoded decoded = DecodeUtf8(text, offset);
+        if (!decoded.Valid || (decoded.CodePoint >= 0x80 && decoded.CodePoint <= 0x9F)) {
+            for (std::size_t i = 0; i < decoded.Length; ++i)
+                escapeByte(static_cast<unsigned char>(text[offset + i]));
+        } else {
+            out.append(text.substr(offset, decoded.Length));
+        }
+        offset += decoded.Length;
+    }
+    return out;
+}
+
+}  // namespace gearspan::cli

@@ -1,0 +1,108 @@
+// gearspan-cli's batch reader on any bytes: the first byte picks CSV (even, "0") or TSV (odd, "1"),
+// the rest is the file. Reading must end in records or one TMalformedInput whose line lies
+// inside the input; nothing else may escape.
+//
+// CSV records must survive a round trip: written again field by field with the program's
+// own CSV field writer, comma-separated and LF-terminated, they read back the same (a record
+// of one empty field is written as "" so that it is not an empty line, and a first field
+// that starts with U+FEFF is quoted so that it is not a byte order mark). TSV fields never
+// hold a tab or an LF.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/delimited_reader.h"
+#include "cli/writers.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace gearspan::cli;
+using gearspan::fuzz::Quote;
+using gearspan::fuzz::Require;
+using TRecords = std::vector<std::vector<std::string>>;
+
+// The records of data, or the line of the malformed one (then records holds those before).
+struct TReading {
+    TRecords Records;
+    long MalformedLine = 0;
+};
+
+TReading Read(std::string_view data, TInputFormat format) {
+    const int fd = memfd_create("batch", MFD_CLOEXEC);
+    Require(fd >= 0, "memfd_create failed");
+    Require(write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()), "write failed");
+    lseek(fd, 0, SEEK_SET);
+    TReading reading;
+    try {
+        TByteSource source(fd);
+        TRecordReader reader(source, format);
+        std::vector<std::string> fields;
+        std::size_t count = 0;
+        while (reader.Next(fields, count)) {
+            Require(count >= 1, "a record without fields");
+            reading.Records.emplace_back(fields.begin(), fields.begin() + static_cast<long>(count));
+        }
+    } catch (const TMalformedInput& malformed) {
+        reading.MalformedLine = malformed.Line;
+    }
+    close(fd);
+    return reading;
+}
+
+std::string WriteCsv(const TRecords& records) {
+    std::string text;
+    for (const auto& record : records) {
+        if (record.size() == 1 && record[0].empty()) {
+            text += "\"\"\n";
+            continue;
+        }
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            if (text.empty() && record[i].starts_with("\xEF\xBB\xBF")) {
+                // Quoted, else it would read as a byte order mark.
+                text += '"';
+                for (const char c : record[i])
+                    text += c == '"' ? std::string("\"\"") : std::string(1, c);
+                text += '"';
+            } else {
+                AppendCsvField(text, record[i]);
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const TInputFormat format = (bytes[0] & 1) != 0 ? TInputFormat::ifTsv : TInputFormat::ifCsv;
+    const std::string_view data(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+    const TReading reading = Read(data, format);
+    const long lines = 1 + static_cast<long>(std::count(data.begin(), data.end(), '\n'));
+    Require(reading.MalformedLine >= 0 && reading.MalformedLine <= lines,
+            "a malformed line outside the input", Quote(data));
+    if (format == TInputFormat::ifTsv) {
+        for (const auto& record : reading.Records)
+            for (const std::string& field : record)
+                Require(field.find_first_of("\t\n") == std::string::npos,
+                        "a TSV field holds a tab or a line end", Quote(field));
+        return 0;
+    }
+    const std::string again = WriteCsv(reading.Records);
+    const TReading reread = Read(again, format);
+    Require(reread.MalformedLine == 0, "the written CSV does not read", Quote(again));
+    Require(reread.Records == reading.Records, "the CSV records change in a round trip",
+            Quote(data) + " written as " + Quote(again));
+    return 0;
+}

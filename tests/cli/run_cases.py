@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""Runs gearspan-cli on each case of a table file and checks stdout, stderr and the exit status.
+
+Table format (UTF-8), one case after another:
+    == name                  starts a case
+    $ ARGUMENTS              the command line after the program name (split as a shell
+                             would, quotes included; no expansion)
+    env NAME=VALUE           set a variable for this case; "env -NAME" removes it
+    stdin FILE               standard input from a fixture file (default: empty)
+    > TEXT                   one expected line of stdout (">" alone: an empty line)
+    ~ TEXT                   stdout contains TEXT (instead of exact lines)
+    ! TEXT                   one expected line of stderr
+    = STATUS                 the expected exit status
+Lines starting with "#" and blank lines between cases are ignored. Without ">" or "~"
+lines stdout must be empty; without "!" lines stderr must be empty. Every case runs in the
+fixtures directory with LC_ALL=C.UTF-8 and no other locale variable.
+
+Usage: run_cases.py --program PATH --cases FILE --fixtures DIR
+"""
+
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+
+
+class Case:
+    def __init__(self, name, line):
+        self.name, self.line = name, line
+        self.arguments = None
+        self.env = {}
+        self.stdin = None
+        self.stdout, self.contains, self.stderr = [], [], []
+        self.status = None
+
+
+def read_cases(path):
+    cases = []
+    with open(path, encoding="utf-8") as table:
+        for number, raw in enumerate(table, 1):
+            line = raw.rstrip("\n")
+            if line.startswith("== "):
+                cases.append(Case(line[3:], number))
+                continue
+            if not line.strip() or line.startswith("#"):
+                continue
+            if not cases:
+                sys.exit("%s:%d: line before the first case" % (path, number))
+            case = cases[-1]
+            tag, _, rest = line.partition(" ")
+            if tag == "$":
+                case.arguments = shlex.split(rest)
+            elif tag == "env":
+                name, _, value = rest.partition("=")
+                case.env[name] = value
+            elif tag == "stdin":
+                case.stdin = rest
+            elif tag == ">":
+                case.stdout.append(rest)
+            elif tag == "~":
+                case.contains.append(rest)
+            elif tag == "!":
+                case.stderr.append(rest)
+            elif tag == "=":
+                case.status = int(rest)
+            else:
+                sys.exit("%s:%d: unknown line %r" % (path, number, line))
+    for case in cases:
+        if case.arguments is None or case.status is None:
+            sys.exit("%s:%d: case %r needs a $ line and a = line" % (path, case.line, case.name))
+    return cases
+
+
+def joined(lines):
+    return "".join(line + "\n" for line in lines)
+
+
+def run_case(program, fixtures, case):
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("LANG", "LANGUAGE", "LC_MESSAGES", "LC_ALL")}
+    env["LC_ALL"] = "C.UTF-8"
+    for name, value in case.env.items():
+        if name.startswith("-"):
+            env.pop(name[1:], None)
+        else:
+            env[name] = value
+    stdin = open(os.path.join(fixtures, case.stdin), "rb") if case.stdin else subprocess.DEVNULL
+    try:
+        completed = subprocess.run([program] + case.arguments, cwd=fixtures, env=env,
+                                   stdin=stdin, capture_output=True, timeout=60)
+    finally:
+        if case.stdin:
+            stdin.close()
+    stdout = completed.stdout.decode("utf-8", "replace")
+    stderr = completed.stderr.decode("utf-8", "replace")
+    problems = []
+    if case.contains:
+        for text in case.contains:
+            if text not in stdout:
+                problems.append("stdout lacks %r" % text)
+    elif stdout != joined(case.stdout):
+        problems.append("stdout:\n%s--- expected:\n%s" % (stdout, joined(case.stdout)))
+    if stderr != joined(case.stderr):
+        problems.append("stderr:\n%s--- expected:\n%s" % (stderr, joined(case.stderr)))
+    if completed.returncode != case.status:
+        problems.append("exit status %d, expected %d" % (completed.returncode, case.status))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--cases", required=True)
+    parser.add_argument("--fixtures", required=True)
+    arguments = parser.parse_args()
+    program = os.path.abspath(arguments.program)
+    failed = 0
+    cases = read_cases(arguments.cases)
+    for case in cases:
+        problems = run_case(program, arguments.fixtures, case)
+        if problems:
+            failed += 1
+            print("FAIL %s (line %d): gearspan-cli %s" % (case.name, case.line, shlex.join(case.arguments)))
+            for problem in problems:
+                print("    " + problem.replace("\n", "\n    "))
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
