@@ -11,6 +11,6 @@ inline const QString kSongFace = QStringLiteral("宋体");
 // Makes "宋体" and "SimSun" resolve to an installed Song/Ming face that covers Simplified
 // Chinese: AR PL UMing, then Noto Serif CJK SC, then any face Qt lists for Simplified
 // Chinese. Returns the faces chosen, best first (empty when none is installed).
-QStringList InstallSongSubstitutes();
+[[nodiscard]] QStringList InstallSongSubstitutes();
 
 }  // namespace gearspan
