@@ -91,9 +91,13 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event)
 void TEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
-    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        disconnect(paste, &QAction::triggered, this, nullptr);
-        connect(paste, &QAction::triggered, this, [this] { PasteFirstLine(QClipboard::Clipboard); });
+    // The menu's Paste is the action connected to QLineEdit::paste (found so, not by its
+    // text, which the translations change); it is turned to the first-line paste.
+    for (QAction* action : menu->actions()) {
+        const bool isPaste = disconnect(action, SIGNAL(triggered()), this, SLOT(paste())) ||
+                             disconnect(action, &QAction::triggered, this, &QLineEdit::paste);
+        if (isPaste)
+            connect(action, &QAction::triggered, this, [this] { PasteFirstLine(QClipboard::Clipboard); });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

@@ -22,15 +22,7 @@ using namespace gearspan::testing;
 
 namespace {
 
-constexpr qsizetype kMegabyte = 1 << 20;
-
 const QString kFloatTail = QStringLiteral("' is 不是一个有效的浮点值.");
-
-// The text repeated up to exactly length characters.
-QString Repeated(const QString& text, qsizetype length)
-{
-    return text.repeated(length / text.size() + 1).left(length);
-}
 
 // What the box showed, read while it was open.
 struct TBoxView {

@@ -21,6 +21,14 @@
 
 namespace gearspan::testing {
 
+inline constexpr qsizetype kMegabyte = qsizetype(1) << 20;
+
+// The text repeated up to exactly length characters.
+inline QString Repeated(const QString& text, qsizetype length)
+{
+    return text.repeated(length / text.size() + 1).left(length);
+}
+
 inline TApplication& App()
 {
     return *static_cast<TApplication*>(QCoreApplication::instance());
