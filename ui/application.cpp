@@ -99,6 +99,8 @@ void TApplication::ShowError(const std::exception& failure)
 
 void TApplication::ShowError(const std::exception_ptr& failure)
 {
+    if (!failure)
+        return;
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& standard) {

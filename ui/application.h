@@ -54,7 +54,7 @@ public:
     void ShowError(const std::exception& failure);
 
     // The same for any thrown object: one that is no standard exception carries no
-    // message, and is reported as kUnknownFailureMessage.
+    // message, and is reported as kUnknownFailureMessage. A null pointer shows nothing.
     void ShowError(const std::exception_ptr& failure);
 
     // A last net only: handlers are run through RunHandler.

@@ -210,8 +210,6 @@ void TErrorBox::ShowTextInRegion()
     region_->setWordWrapMode(HasLongRun(text()) ? QTextOption::WrapAnywhere
                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
     region_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Always there, so the text is never laid out again for a scroll bar that appears.
-    region_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     region_->setFrameShape(QFrame::NoFrame);
     // It reads as the box's own text, on the box's colour, not as a field to type in.
     QPalette colours = region_->palette();
@@ -234,16 +232,21 @@ void TErrorBox::ShowTextInRegion()
     const int boxWidth = std::min(area.width() / 2, kSoftBoxWidth);
     const int regionWidth = std::max(kTrialWidth, boxWidth - around.width());
     const int maxRegionHeight = std::max(1, area.height() - around.height());
-    int regionHeight = maxRegionHeight;
+    // A text too long to measure quickly is known to need the whole height.
+    int neededHeight = maxRegionHeight + 1;
     if (!CannotFitLabel()) {
         const int margin = qCeil(region_->document()->documentMargin());
         const int textWidth =
             regionWidth - 2 * margin - region_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        regionHeight = std::min(maxRegionHeight, WrappedTextHeight(text(), region_->font(), textWidth,
-                                                                   region_->wordWrapMode()) +
-                                                     2 * margin + 2);
+        neededHeight =
+            WrappedTextHeight(text(), region_->font(), textWidth, region_->wordWrapMode()) +
+            2 * margin + 2;
     }
-    region_->setFixedSize(regionWidth, regionHeight);
+    // A region that must scroll has its scroll bar from the start, so a long text is never
+    // laid out again for a scroll bar that appears.
+    if (neededHeight > maxRegionHeight)
+        region_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    region_->setFixedSize(regionWidth, std::min(neededHeight, maxRegionHeight));
 }
 
 }  // namespace gearspan

@@ -53,8 +53,10 @@ public:
         QLineEdit* TeethKPlus1 = nullptr;    // Edit11
     };
 
-    // Builds the window from its layout, scaled to the density of the primary screen. The
-    // button's clicks run Button1Click through the application's RunHandler.
+    // Builds the window from its layout, scaled to the density of the primary screen, at
+    // its stored position, or moved just enough to fit its screen's available area
+    // (FitOnScreen). The button's clicks run Button1Click through the application's
+    // RunHandler.
     explicit TForm1(TApplication& application);
 
     // Hands the five input texts to the calculation request and writes each result text
