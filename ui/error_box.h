@@ -34,7 +34,7 @@ public:
     TErrorBox(const QString& title, const QString& text, QWidget* parent);
 
     // The region the text is shown in, or null while the label shows it (decided when the
-    // box is shown).
+    // box is made for a text far too long for any label, otherwise when it is shown).
     QPlainTextEdit* TextRegion() const { return region_; }
 
 protected:

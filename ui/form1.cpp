@@ -241,6 +241,17 @@ QWidget* CreateControl(const TControlLayout& layout, const TLayoutScale& scale, 
     return control;
 }
 
+// The stored position, or the nearest one at which the window lies within the available
+// area of the screen the stored position is on.
+QPoint OpeningPosition(const QWidget& form)
+{
+    const QRect stored(kLeft, kTop, kOuterWidth, kOuterHeight);
+    const QScreen* screen = QGuiApplication::screenAt(stored.topLeft());
+    if (!screen)
+        screen = form.screen();
+    return screen ? FitOnScreen(stored, screen->availableGeometry()) : stored.topLeft();
+}
+
 }  // namespace
 
 int ScaleLength(int value, int numerator, int denominator)
@@ -290,11 +301,7 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
 
     // The stored position and outer size hold at every density, as long as the window
     // fits the screen there.
-    const QRect stored(kLeft, kTop, kOuterWidth, kOuterHeight);
-    const QScreen* target = QGuiApplication::screenAt(stored.topLeft());
-    if (!target)
-        target = screen();
-    move(target ? FitOnScreen(stored, target->availableGeometry()) : stored.topLeft());
+    move(OpeningPosition(*this));
     resize(kOuterWidth, kOuterHeight);
 }
 
