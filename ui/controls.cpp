@@ -57,9 +57,27 @@ void TEdit::PasteFirstLine(QClipboard::Mode mode)
     if (isReadOnly())
         return;
     const QString pasted = FirstLine(QGuiApplication::clipboard()->text(mode));
-    // As QLineEdit's own paste: an empty clipboard still replaces a selection.
-    if (!pasted.isEmpty() || hasSelectedText())
-        insert(pasted);
+    // As QLineEdit's own paste: an empty clipboard still replaces a selection, and the
+    // paste is an undo step of its own.
+    if (pasted.isEmpty() && !hasSelectedText())
+        return;
+    CloseUndoStep();
+    insert(pasted);
+    CloseUndoStep();
+}
+
+// QLineEdit ends an undo step whenever the caret moves, and its own paste ends one before
+// and after what it inserts; a caret moved away and back, the selection put back, does
+// the same here.
+void TEdit::CloseUndoStep()
+{
+    const bool selected = hasSelectedText();
+    const int start = selected ? selectionStart() : cursorPosition();
+    const int length = selected ? selectionLength() : 0;
+    setCursorPosition(start == 0 ? int(text().size()) : 0);
+    setCursorPosition(start);
+    if (length > 0)
+        setSelection(start, length);
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event)

@@ -21,7 +21,7 @@ namespace gearspan {
 // QLineEdit's own press does; a right click keeps everything selected for the menu.)
 // A paste of several lines, from the keyboard, the context menu or the middle button,
 // inserts the first line only, up to its first line break, as single-line fields on the
-// desktop do.
+// desktop do; Undo takes the paste back alone, as after QLineEdit's own.
 class TEdit : public QLineEdit {
 public:
     TEdit(const QString& text, QWidget* parent);
@@ -34,6 +34,7 @@ protected:
 
 private:
     void PasteFirstLine(QClipboard::Mode mode);
+    void CloseUndoStep();
 };
 
 // A push button that is neither default nor cancel button: Enter and Space press it only

@@ -438,6 +438,24 @@ private slots:
         QCOMPARE(edit1->text(), text);
     }
 
+    // Undo takes back the paste alone, not the typing before it, and Redo puts it back.
+    void pasteIsAnUndoStepOfItsOwn()
+    {
+        QLineEdit* edit1 = Field(form_.get(), "Edit1");
+        edit1->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit1, "12");
+        QGuiApplication::clipboard()->setText("30\r\n40");
+        QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(edit1, "5");
+        QCOMPARE(edit1->text(), QStringLiteral("12305"));
+        QTest::keySequence(edit1, QKeySequence::Undo);
+        QCOMPARE(edit1->text(), QStringLiteral("1230"));
+        QTest::keySequence(edit1, QKeySequence::Undo);
+        QCOMPARE(edit1->text(), QStringLiteral("12"));
+        QTest::keySequence(edit1, QKeySequence::Redo);
+        QCOMPARE(edit1->text(), QStringLiteral("1230"));
+    }
+
     // A megabyte pasted arrives whole (QLineEdit alone keeps 32,767 characters), its error
     // box is up within a second of OK, and the window goes on as before.
     void megabytePaste()
