@@ -29,6 +29,7 @@ struct TBoxView {
     QRect frame;           // the box, frame included, in screen coordinates
     QRect okButton;        // the OK button, in screen coordinates
     bool okVisible = false;
+    bool okFocused = false;  // so Enter and Space close the box as they close any
     bool labelVisible = false;
     bool inRegion = false;
     QString regionText;
@@ -44,6 +45,8 @@ TBoxView ViewOf(QMessageBox* box)
     view.frame = box->frameGeometry();
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
         view.okVisible = ok->isVisible();
+        // Qt gives the focus as the box is activated, a moment after it shows.
+        view.okFocused = QTest::qWaitFor([box, ok] { return box->focusWidget() == ok; }, 2000);
         view.okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
     }
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
@@ -143,6 +146,7 @@ private slots:
 
         QVERIFY2(available.contains(view.frame), "the box reaches past the screen");
         QVERIFY(view.okVisible);
+        QVERIFY(view.okFocused);
         QVERIFY(available.contains(view.okButton));
         QVERIFY(view.frame.contains(view.okButton));
 
