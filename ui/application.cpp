@@ -6,9 +6,9 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QLocale>
-#include <QMessageBox>
 
 #include "calc/failures.h"
+#include "ui/error_box.h"
 #include "ui/qt_translations.h"
 #include "ui/song_fonts.h"
 
@@ -79,7 +79,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     InitResources();
     // No application display name is set: Qt would append it to every window caption.
     setWindowIcon(QIcon(QPixmap::fromImage(ReadPng(QStringLiteral(":/gearspan/gearspan-32.png")))));
-    InstallSongSubstitutes();
+    songFaces_ = InstallSongSubstitutes();
     InstallQtTranslations(*this);
 }
 
@@ -87,8 +87,8 @@ void TApplication::RunHandler(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const std::exception& failure) {
-        ShowError(failure);
+    } catch (...) {
+        ShowError(std::current_exception());
     }
 }
 
@@ -97,11 +97,27 @@ void TApplication::ShowError(const std::exception& failure)
     // The system's own failures keep their whole message, even a typed NUL that what()
     // would stop at.
     const auto* own = dynamic_cast<const Exception*>(&failure);
-    const QString text =
-        AddFullStop(own ? QString::fromStdString(own->Message()) : QString::fromUtf8(failure.what()));
-    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, activeWindow());
-    // The message quotes what the user typed: never let Qt read it as markup.
-    box.setTextFormat(Qt::PlainText);
+    ShowMessage(own ? QString::fromStdString(own->Message()) : QString::fromUtf8(failure.what()),
+                dynamic_cast<const EConvertError*>(&failure) != nullptr);
+}
+
+void TApplication::ShowError(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& standard) {
+        ShowError(standard);
+    } catch (...) {
+        ShowMessage(kUnknownFailureMessage, false);
+    }
+}
+
+void TApplication::ShowMessage(const QString& message, bool quotesTypedText)
+{
+    const QString text = AddFullStop(message);
+    TErrorBox box(title_, quotesTypedText ? IsolateQuotedText(text) : text, activeWindow());
     box.exec();
 }
 
@@ -109,8 +125,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& failure) {
-        ShowError(failure);
+    } catch (...) {
+        ShowError(std::current_exception());
     }
     return false;
 }

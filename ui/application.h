@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 
 #include "calc/number_text.h"
 
@@ -27,6 +28,9 @@ QString AddFullStop(const QString& message);
 // the regional settings while the program runs takes effect at the next calculation.
 TFormatSettings SystemFormatSettings();
 
+// The message reported for a thrown object that is not a standard exception.
+inline const QString kUnknownFailureMessage = QStringLiteral("未知错误");
+
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
@@ -34,19 +38,33 @@ public:
     // Taken from the executable's file name (TitleFromFileName); the caption of error boxes.
     const QString& Title() const { return title_; }
 
-    // Runs one event handler. A failure that escapes it is reported with ShowError and goes
-    // no further, so nothing unwinds through Qt's frames.
+    // The installed faces that stand in for "宋体", best first (InstallSongSubstitutes);
+    // empty when the machine has none, and the window's Chinese texts then show as boxes.
+    const QStringList& SongFaces() const { return songFaces_; }
+
+    // Runs one event handler. Whatever escapes it, a standard exception or any other
+    // thrown object, is reported with ShowError and goes no further, so nothing unwinds
+    // through Qt's frames.
     void RunHandler(const std::function<void()>& handler);
 
     // A modal error box: the message with its full stop as plain text, the title as
-    // caption, the stop icon, one OK button. Returns when the box is closed.
+    // caption, the stop icon, one OK button. Returns when the box is closed. A message too
+    // long for the screen is shown whole in a scrollable region of the box (TErrorBox);
+    // the quoted text of a conversion failure is isolated for display (IsolateQuotedText).
     void ShowError(const std::exception& failure);
+
+    // The same for any thrown object: one that is no standard exception carries no
+    // message, and is reported as kUnknownFailureMessage. A null pointer shows nothing.
+    void ShowError(const std::exception_ptr& failure);
 
     // A last net only: handlers are run through RunHandler.
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    void ShowMessage(const QString& message, bool quotesTypedText);
+
     QString title_;
+    QStringList songFaces_;
 };
 
 }  // namespace gearspan

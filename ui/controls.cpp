@@ -1,18 +1,48 @@
 #include "ui/controls.h"
 
+#include <limits>
 #include <utility>
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace gearspan {
+
+namespace {
+
+// The text up to its first line break: CR, LF (so CR LF too), VT, FF, NEL, LS or PS.
+QString FirstLine(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
+        case u'\n': case u'\v': case u'\f': case u'\r':
+        case u'\u0085': case u'\u2028': case u'\u2029':
+            return text.left(i);
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+TEdit::TEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent)
+{
+    setMaxLength(std::numeric_limits<int>::max());  // QLineEdit's own limit is 32,767
+}
 
 void TEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     switch (event->reason()) {
-    case Qt::MouseFocusReason:
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
         break;
@@ -20,6 +50,75 @@ void TEdit::focusInEvent(QFocusEvent* event)
         selectAll();
         break;
     }
+}
+
+void TEdit::PasteFirstLine(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    const QString pasted = FirstLine(QGuiApplication::clipboard()->text(mode));
+    // As QLineEdit's own paste: an empty clipboard still replaces a selection, and the
+    // paste is an undo step of its own.
+    if (pasted.isEmpty() && !hasSelectedText())
+        return;
+    CloseUndoStep();
+    insert(pasted);
+    CloseUndoStep();
+}
+
+// QLineEdit ends an undo step whenever the caret moves, and its own paste ends one before
+// and after what it inserts; a caret moved away and back, the selection put back, does
+// the same here.
+void TEdit::CloseUndoStep()
+{
+    const bool selected = hasSelectedText();
+    const int start = selected ? selectionStart() : cursorPosition();
+    const int length = selected ? selectionLength() : 0;
+    setCursorPosition(start == 0 ? int(text().size()) : 0);
+    setCursorPosition(start);
+    if (length > 0)
+        setSelection(start, length);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event != QKeySequence::Paste) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // Ctrl+Shift+Insert pastes the X11 selection, as in QLineEdit.
+    const bool selection = event->key() == Qt::Key_Insert &&
+                           event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                           QGuiApplication::clipboard()->supportsSelection();
+    PasteFirstLine(selection ? QClipboard::Selection : QClipboard::Clipboard);
+    event->accept();
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the X11 selection at the press point.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        PasteFirstLine(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    // The menu's Paste is the action connected to QLineEdit::paste (found so, not by its
+    // text, which the translations change); it is turned to the first-line paste.
+    for (QAction* action : menu->actions()) {
+        const bool isPaste = disconnect(action, SIGNAL(triggered()), this, SLOT(paste())) ||
+                             disconnect(action, &QAction::triggered, this, &QLineEdit::paste);
+        if (isPaste)
+            connect(action, &QAction::triggered, this, [this] { PasteFirstLine(QClipboard::Clipboard); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 TButton::TButton(const QString& text, QWidget* parent) : QPushButton(text, parent)

@@ -1,26 +1,40 @@
 // The three kinds of control the window is built from besides plain labels.
 #pragma once
 
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
+class QContextMenuEvent;
 class QFocusEvent;
 class QKeyEvent;
+class QMouseEvent;
 class QPaintEvent;
 
 namespace gearspan {
 
-// A single-line field that selects all its text when it takes the focus from the keyboard
-// or the program. A mouse click places the caret where it lands instead, and the focus
-// coming back with the window or after a context menu leaves the selection as it was.
+// A single-line field with no length limit. It selects all its text when it takes the
+// focus, except when the focus comes back with the window or after a context menu, which
+// leave the selection as it was. (A left click then places the caret where it lands, as
+// QLineEdit's own press does; a right click keeps everything selected for the menu.)
+// A paste of several lines, from the keyboard, the context menu or the middle button,
+// inserts the first line only, up to its first line break, as single-line fields on the
+// desktop do; Undo takes the paste back alone, as after QLineEdit's own.
 class TEdit : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    TEdit(const QString& text, QWidget* parent);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void PasteFirstLine(QClipboard::Mode mode);
+    void CloseUndoStep();
 };
 
 // A push button that is neither default nor cancel button: Enter and Space press it only

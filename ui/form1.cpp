@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QList>
 #include <QPalette>
@@ -249,6 +251,17 @@ QWidget* CreateControl(const TControlLayout& layout, const TLayoutScale& scale, 
     return control;
 }
 
+// The stored position, or the nearest one at which the window lies within the available
+// area of the screen the stored position is on.
+QPoint OpeningPosition(const QWidget& form)
+{
+    const QRect stored(kLeft, kTop, kOuterWidth, kOuterHeight);
+    const QScreen* screen = QGuiApplication::screenAt(stored.topLeft());
+    if (!screen)
+        screen = form.screen();
+    return screen ? FitOnScreen(stored, screen->availableGeometry()) : stored.topLeft();
+}
+
 }  // namespace
 
 int ScaleLength(int value, int numerator, int denominator)
@@ -262,6 +275,17 @@ int ScaleLength(int value, int numerator, int denominator)
 int WindowTextHeight(int pixelsPerInch)
 {
     return ScaleLength(kDesignTextHeight, pixelsPerInch, kDesignPixelsPerInch);
+}
+
+QPoint FitOnScreen(const QRect& window, const QRect& available)
+{
+    // Along one axis: the right (bottom) edge pulled in first, then the left (top) edge,
+    // which wins when the window is the larger.
+    const auto fit = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return QPoint(fit(window.left(), window.width(), available.left(), available.width()),
+                  fit(window.top(), window.height(), available.top(), available.height()));
 }
 
 TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(application)
@@ -285,8 +309,9 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
     connect(okButton_, &QPushButton::clicked, this,
             [this] { application_.RunHandler([this] { Button1Click(); }); });
 
-    // The stored position and outer size hold at every density.
-    move(kLeft, kTop);
+    // The stored position and outer size hold at every density, as long as the window
+    // fits the screen there.
+    move(OpeningPosition(*this));
     resize(kOuterWidth, kOuterHeight);
 }
 
@@ -302,7 +327,10 @@ void TForm1::Button1Click()
     RunCalculationRequest(
         texts,
         [this](TResultSlot slot, const std::string& text) {
-            OutputField(slot)->setText(QString::fromStdString(text));
+            QLineEdit* field = OutputField(slot);
+            field->setText(QString::fromStdString(text));
+            // A text longer than the field shows from its first digit, not its last.
+            field->setCursorPosition(0);
         },
         SystemFormatSettings());
 }

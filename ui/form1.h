@@ -8,6 +8,8 @@
 
 class QEvent;
 class QLineEdit;
+class QPoint;
+class QRect;
 
 namespace gearspan {
 
@@ -23,6 +25,13 @@ int ScaleLength(int value, int numerator, int denominator);
 
 // The window font's text height on a screen of the given density.
 int WindowTextHeight(int pixelsPerInch);
+
+// Where a window of the given outer rectangle opens: where it is when it lies within the
+// available area of its screen, otherwise moved along each axis just far enough to lie
+// within it, or to the area's left (top) edge when the window is wider (taller) than it.
+// (360, 138, 418 × 415) in 1280 × 1024 → (360, 138); in 640 × 512 → (222, 97);
+// in 400 × 300 → (0, 0).
+QPoint FitOnScreen(const QRect& window, const QRect& available);
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -44,8 +53,10 @@ public:
         QLineEdit* TeethKPlus1 = nullptr;    // Edit11
     };
 
-    // Builds the window from its layout, scaled to the density of the primary screen. The
-    // button's clicks run Button1Click through the application's RunHandler.
+    // Builds the window from its layout, scaled to the density of the primary screen, at
+    // its stored position, or moved just enough to fit its screen's available area
+    // (FitOnScreen). The button's clicks run Button1Click through the application's
+    // RunHandler.
     explicit TForm1(TApplication& application);
 
     // Hands the five input texts to the calculation request and writes each result text

@@ -13,7 +13,7 @@ inline const QString kSongFace = QStringLiteral("宋体");
 // Chinese. Returns the faces chosen, best first (empty when none is installed).
 // With none installed the texts would show as empty boxes, so it says so on stderr in one
 // line naming the packages that provide a face (kNoChineseFaceWarning).
-QStringList InstallSongSubstitutes();
+[[nodiscard]] QStringList InstallSongSubstitutes();
 
 // The line InstallSongSubstitutes writes, without its line break.
 inline constexpr const char* kNoChineseFaceWarning =

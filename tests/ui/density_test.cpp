@@ -112,6 +112,9 @@ private slots:
         QCOMPARE(resolved.pixelSize(), design ? 18 : 17);
         QVERIFY2(QFontDatabase::families(QFontDatabase::SimplifiedChinese).contains(resolved.family()),
                  qPrintable(resolved.family()));
+        // It is the best of the faces the application installed for "宋体".
+        QVERIFY(!App().SongFaces().isEmpty());
+        QCOMPARE(resolved.family(), App().SongFaces().front());
         QCOMPARE(form_->frameGeometry(), QRect(360, 138, 418, 415));
     }
 

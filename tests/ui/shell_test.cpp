@@ -14,13 +14,16 @@ using namespace gearspan::testing;
 
 namespace {
 
-// An object whose event handler fails, to reach the shell's last net in notify().
+// An object whose event handler fails, to reach the shell's last net in notify(): with a
+// standard exception for QEvent::User, with a thrown int for the next event type.
 class TFailingReceiver : public QObject {
 public:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::User)
             throw std::runtime_error("escaped a handler");
+        if (event->type() == QEvent::User + 1)
+            throw 42;
         return QObject::event(event);
     }
 };
@@ -85,6 +88,8 @@ private slots:
         // A NUL pasted into a field is part of the quoted text, not its end.
         QTest::newRow("text with a NUL")
             << 3 << QString::fromStdString(std::string("'1\0" "2' is 不是一个有效的浮点值.", 40));
+        // Nothing unwinds through Qt's frames, whatever is thrown.
+        QTest::newRow("not a standard exception") << 4 << QStringLiteral("未知错误.");
     }
 
     void runHandlerReports()
@@ -100,6 +105,8 @@ private slots:
                     throw std::length_error("vector too long");
                 if (kind == 3)
                     throw EConvertError::InvalidFloat(std::string_view("1\0" "2", 3));
+                if (kind == 4)
+                    throw "a C string";
                 ranToEnd = true;
             });
         });
@@ -114,15 +121,26 @@ private slots:
         }
     }
 
+    void notifyIsTheLastNet_data()
+    {
+        QTest::addColumn<int>("eventType");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("standard exception") << int(QEvent::User) << QStringLiteral("escaped a handler.");
+        QTest::newRow("thrown int") << int(QEvent::User + 1) << QStringLiteral("未知错误.");
+    }
+
     void notifyIsTheLastNet()
     {
+        QFETCH(int, eventType);
+        QFETCH(QString, text);
         TFailingReceiver receiver;
-        const TSeenBox box = CloseBoxesDuring([&receiver] {
-            QEvent event(QEvent::User);
+        const TSeenBox box = CloseBoxesDuring([&receiver, eventType] {
+            QEvent event{QEvent::Type(eventType)};
             QCoreApplication::sendEvent(&receiver, &event);
         });
         QCOMPARE(box.count, 1);
-        QCOMPARE(box.text, QStringLiteral("escaped a handler."));
+        QCOMPARE(box.text, text);
+        QCOMPARE(box.icon, QMessageBox::Critical);
     }
 
     void systemSeparatorUnderCLocale()
@@ -152,6 +170,30 @@ private slots:
         QFETCH(int, denominator);
         QFETCH(int, scaled);
         QCOMPARE(ScaleLength(value, numerator, denominator), scaled);
+    }
+
+    void fitOnScreen_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("place");
+        const QRect stored(360, 138, 418, 415);
+        QTest::newRow("fits: stays") << stored << QRect(0, 0, 1280, 1024) << QPoint(360, 138);
+        QTest::newRow("fits exactly") << stored << QRect(0, 0, 778, 553) << QPoint(360, 138);
+        QTest::newRow("one pixel over, both ways") << stored << QRect(0, 0, 777, 552) << QPoint(359, 137);
+        QTest::newRow("half the screen (scale 2)") << stored << QRect(0, 0, 640, 512) << QPoint(222, 97);
+        QTest::newRow("smaller than the window") << stored << QRect(0, 0, 400, 300) << QPoint(0, 0);
+        QTest::newRow("narrower only") << stored << QRect(0, 0, 400, 1024) << QPoint(0, 138);
+        QTest::newRow("panel above the stored top") << stored << QRect(0, 150, 1280, 874) << QPoint(360, 150);
+        QTest::newRow("second screen to the right") << stored << QRect(1280, 0, 1920, 1080) << QPoint(1280, 138);
+    }
+
+    void fitOnScreen()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, place);
+        QCOMPARE(FitOnScreen(window, available), place);
     }
 
     void windowTextHeight()

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +20,14 @@
 #include "ui/form1.h"
 
 namespace gearspan::testing {
+
+inline constexpr qsizetype kMegabyte = qsizetype(1) << 20;
+
+// The text repeated up to exactly length characters.
+inline QString Repeated(const QString& text, qsizetype length)
+{
+    return text.repeated(length / text.size() + 1).left(length);
+}
 
 inline TApplication& App()
 {
@@ -38,18 +48,22 @@ struct TSeenBox {
 };
 
 // Runs trigger (a click, a key press) and closes, with its OK button, every modal message
-// box that opens meanwhile, recording the first. The boxes run their own event loop, so
-// they are found from a timer that fires inside it.
-inline TSeenBox CloseBoxesDuring(const std::function<void()>& trigger)
+// box that opens meanwhile, recording the first (and handing it to inspect, if given,
+// before it is closed). The boxes run their own event loop, so they are found from a
+// timer that fires inside it.
+inline TSeenBox CloseBoxesDuring(const std::function<void()>& trigger,
+                                 const std::function<void(QMessageBox*)>& inspect = {})
 {
     TSeenBox seen;
     QTimer poll;
     poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&seen] {
+    QObject::connect(&poll, &QTimer::timeout, [&seen, &inspect] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
         if (seen.count++ == 0) {
+            if (inspect)
+                inspect(box);
             seen.text = box->text();
             seen.title = box->windowTitle();
             seen.icon = box->icon();
@@ -112,6 +126,16 @@ inline QStringList Outputs(QWidget* form)
     for (const char* name : {"Edit5", "Edit6", "Edit8", "Edit9", "Edit10", "Edit11"})
         texts.append(Field(form, name)->text());
     return texts;
+}
+
+// Puts text on the clipboard and pastes it into field with Ctrl+V, the field's whole text
+// selected first as the focus from Tab selects it.
+inline void PasteInto(QLineEdit* field, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
 }
 
 inline void ClickOk(QWidget* form)

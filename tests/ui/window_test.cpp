@@ -1,11 +1,17 @@
 // The main window driven through its real widgets: start-up state, calculations, error
 // boxes, what stays in the fields after a failure, and the keyboard.
+#include <limits>
 #include <memory>
 
+#include <QAction>
+#include <QClipboard>
 #include <QColor>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QProcess>
@@ -113,7 +119,7 @@ private slots:
             QVERIFY(!edit->isReadOnly());
             QVERIFY(edit->hasFrame());
             QCOMPARE(edit->focusPolicy(), Qt::StrongFocus);
-            QVERIFY(edit->maxLength() >= 32767);  // Qt's largest: no limit of ours
+            QCOMPARE(edit->maxLength(), std::numeric_limits<int>::max());  // no length limit
         } else {
             QFAIL("unexpected control kind");
         }
@@ -295,12 +301,220 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit11"));
     }
 
-    void mouseClickPlacesCaret()
+    // Focus from the mouse selects everything too; a left click's own press then places
+    // the caret where it lands, a right click leaves everything selected for the menu.
+    void mouseFocus_data()
     {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("left click places the caret") << int(Qt::LeftButton) << QString();
+        QTest::newRow("right click keeps all selected") << int(Qt::RightButton) << QStringLiteral("20");
+    }
+
+    void mouseFocus()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, selected);
         QLineEdit* edit7 = Field(form_.get(), "Edit7");
-        QTest::mouseClick(edit7, Qt::LeftButton, {}, QPoint(edit7->width() - 4, edit7->height() / 2));
+        QVERIFY(!edit7->hasFocus());
+        const QPoint nearEnd(edit7->width() - 4, edit7->height() / 2);
+        QTest::mousePress(edit7, Qt::MouseButton(button), {}, nearEnd);
         QVERIFY(edit7->hasFocus());
+        QCOMPARE(edit7->selectedText(), selected);
+        QTest::mouseRelease(edit7, Qt::MouseButton(button), {}, nearEnd);
+        if (QWidget* menu = QApplication::activePopupWidget())
+            QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(edit7->selectedText(), selected);
+        if (selected.isEmpty())
+            QCOMPARE(edit7->cursorPosition(), 2);
+    }
+
+    // The focus coming back to a field, after a context menu or with its window, leaves
+    // the caret and selection as the user left them.
+    void focusComingBackKeepsTheCaret_data()
+    {
+        QTest::addColumn<bool>("afterMenu");
+        QTest::newRow("after a context menu") << true;
+        QTest::newRow("with the window") << false;
+    }
+
+    void focusComingBackKeepsTheCaret()
+    {
+        QFETCH(bool, afterMenu);
+        QLineEdit* edit7 = Field(form_.get(), "Edit7");
+        edit7->setFocus(Qt::TabFocusReason);
+        edit7->setCursorPosition(1);
         QVERIFY(!edit7->hasSelectedText());
+        if (afterMenu) {
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                      edit7->mapToGlobal(QPoint(4, 4)));
+            QCoreApplication::sendEvent(edit7, &request);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        } else {
+            QWidget other;
+            other.resize(100, 100);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            form_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        }
+        QTRY_VERIFY(edit7->hasFocus());
+        QVERIFY(!edit7->hasSelectedText());
+        QCOMPARE(edit7->cursorPosition(), 1);
+    }
+
+    // A paste of several lines into a single-line field inserts the first line, whichever
+    // way it is pasted.
+    void multiLinePaste_data()
+    {
+        QTest::addColumn<int>("way");  // 0 Ctrl+V, 1 Shift+Insert, 2 the menu, 3 middle button
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("caret");  // -1: all selected
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, int way, const QString& pasted, const QString& text) {
+            QTest::newRow(name) << way << QString() << -1 << pasted << text;
+        };
+        row("spreadsheet cell, LF", 0, "30\n", "30");
+        row("spreadsheet cell, CR LF", 0, "30\r\n", "30");
+        row("two lines", 0, "a\nb", "a");
+        row("CR alone", 0, "30\r40", "30");
+        row("paragraph separator", 0, u"30\u202940"_qs, "30");
+        row("line separator", 0, u"30\u202840"_qs, "30");
+        row("one line stays whole", 0, "30 40\t", "30 40\t");
+        row("break first: nothing", 0, "\n30", "");
+        row("Shift+Insert", 1, "30\r\n", "30");
+        row("context menu Paste", 2, "30\r\n", "30");
+        row("middle button, X11 selection", 3, "30\r\n", "30");
+        QTest::newRow("inside a text: the tail stays") << 0 << "12" << 1 << "30\n40" << "1302";
+    }
+
+    void multiLinePaste()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, start);
+        QFETCH(int, caret);
+        QFETCH(QString, pasted);
+        QFETCH(QString, text);
+        QLineEdit* edit1 = Field(form_.get(), "Edit1");
+        edit1->setText(start);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (way == 3) {
+            QVERIFY(clipboard->supportsSelection());
+            clipboard->setText(pasted, QClipboard::Selection);
+            Field(form_.get(), "Edit2")->setFocus(Qt::TabFocusReason);
+            QTest::mouseClick(edit1, Qt::MiddleButton, {}, QPoint(edit1->width() / 2, edit1->height() / 2));
+            QCOMPARE(edit1->text(), text);
+            return;
+        }
+        clipboard->setText(pasted, QClipboard::Clipboard);
+        edit1->setFocus(Qt::TabFocusReason);
+        if (caret >= 0)
+            edit1->setCursorPosition(caret);
+        if (way == 0) {
+            QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
+        } else if (way == 1) {
+            QTest::keyClick(edit1, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                      edit1->mapToGlobal(QPoint(4, 4)));
+            QCoreApplication::sendEvent(edit1, &request);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text().remove(u'&').startsWith(QStringLiteral("Paste")))
+                    paste = action;
+            }
+            QVERIFY(paste);
+            paste->trigger();
+            menu->close();
+        }
+        QCOMPARE(edit1->text(), text);
+    }
+
+    // Undo takes back the paste alone, not the typing before it, and Redo puts it back.
+    void pasteIsAnUndoStepOfItsOwn()
+    {
+        QLineEdit* edit1 = Field(form_.get(), "Edit1");
+        edit1->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit1, "12");
+        QGuiApplication::clipboard()->setText("30\r\n40");
+        QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(edit1, "5");
+        QCOMPARE(edit1->text(), QStringLiteral("12305"));
+        QTest::keySequence(edit1, QKeySequence::Undo);
+        QCOMPARE(edit1->text(), QStringLiteral("1230"));
+        QTest::keySequence(edit1, QKeySequence::Undo);
+        QCOMPARE(edit1->text(), QStringLiteral("12"));
+        QTest::keySequence(edit1, QKeySequence::Redo);
+        QCOMPARE(edit1->text(), QStringLiteral("1230"));
+    }
+
+    // A megabyte pasted arrives whole (QLineEdit alone keeps 32,767 characters), its error
+    // box is up within a second of OK, and the window goes on as before.
+    void megabytePaste()
+    {
+        const QString typed = Repeated(QStringLiteral("abc "), kMegabyte);
+        QLineEdit* edit2 = Field(form_.get(), "Edit2");
+        Field(form_.get(), "Edit1")->setText("30");
+        QElapsedTimer clock;
+        clock.start();
+        PasteInto(edit2, typed);
+        const qint64 pasteMilliseconds = clock.elapsed();
+        QCOMPARE(edit2->text().size(), typed.size());
+        QVERIFY(edit2->text() == typed);
+
+        qint64 boxMilliseconds = -1;
+        const TSeenBox box = CloseBoxesDuring(
+            [this, &clock] {
+                clock.start();
+                ClickOk(form_.get());
+            },
+            [&clock, &boxMilliseconds](QMessageBox* shown) {
+                if (QTest::qWaitForWindowExposed(shown))  // and painted
+                    boxMilliseconds = clock.elapsed();
+            });
+        QCOMPARE(box.count, 1);
+        QVERIFY(box.text == QLatin1Char('\'') + typed + QStringLiteral("' is 不是一个有效的浮点值."));
+
+        // Typed over, the field and the window work as before.
+        form_->activateWindow();  // as a window manager does when the box closes
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        clock.start();
+        edit2->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit2, "1");
+        const qint64 retypeMilliseconds = clock.elapsed();
+        QCOMPARE(edit2->text(), QStringLiteral("1"));
+        ClickOk(form_.get());
+        QCOMPARE(Outputs(form_.get())[0], QStringLiteral("10.7526"));
+        qInfo("1 MB paste: %lld ms; OK to the box painted: %lld ms; typed over: %lld ms",
+              pasteMilliseconds, boxMilliseconds, retypeMilliseconds);
+        QVERIFY(boxMilliseconds >= 0);
+        QVERIFY2(boxMilliseconds < 1000, "the box took a second or more");
+    }
+
+    // A result longer than its field shows from its first digit: the caret is put at the
+    // start, so the field does not scroll to the end.
+    void longResultsShowTheirFirstDigit()
+    {
+        SetInputs(form_.get(), "30", "636168.7591", "0", "0", "20");
+        ClickOk(form_.get());
+        QLineEdit* edit5 = Field(form_.get(), "Edit5");
+        QCOMPARE(edit5->text(), QStringLiteral("6840484.8702"));
+        QVERIFY(edit5->fontMetrics().horizontalAdvance(edit5->text()) > edit5->width());
+        for (const char* name : {"Edit5", "Edit6", "Edit8", "Edit9", "Edit10", "Edit11"}) {
+            QLineEdit* field = Field(form_.get(), name);
+            field->repaint();  // the field settles its scroll when it paints
+            QCOMPARE(field->cursorPosition(), 0);
+            // Just inside the left border is the text's first character.
+            QCOMPARE(field->cursorPositionAt(QPoint(4, field->height() / 2)), 0);
+        }
     }
 
     void keyboard_data()
