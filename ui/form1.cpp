@@ -84,12 +84,13 @@ QFont SongFont(int pixelHeight)
     return font;
 }
 
-QImage LoadBackground()
+// Only the top-left part the picture control shows is decoded.
+QImage LoadBackground(const QSize& shown)
 {
     QFile file(QStringLiteral(":/gearspan/background.jpg"));
     if (!file.open(QIODevice::ReadOnly))
         return QImage();
-    return DecodeJpeg(file.readAll());
+    return DecodeJpegTopLeft(file.readAll(), shown);
 }
 
 }  // namespace
@@ -133,10 +134,11 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
         const QString text = QString::fromUtf8(layout.text);
         QWidget* control = nullptr;
         switch (layout.kind) {
-        case TKind::ckImage:
-            control = Image1 =
-                new TImage(LoadBackground(), QSize(scale(layout.width), scale(layout.height)), this);
+        case TKind::ckImage: {
+            const QSize size(scale(layout.width), scale(layout.height));
+            control = Image1 = new TImage(LoadBackground(size), size, this);
             break;
+        }
         case TKind::ckLabel: {
             auto* label = new QLabel(text, this);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
