@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QEvent>
 #include <QFile>
@@ -84,14 +85,35 @@ QFont SongFont(int pixelHeight)
     return font;
 }
 
-// Only the top-left part the picture control shows is decoded.
+// Only the top-left part the picture control shows is decoded, read in place from the
+// compiled-in resource where it is stored uncompressed (a JPEG always is).
 QImage LoadBackground(const QSize& shown)
 {
     QFile file(QStringLiteral(":/gearspan/background.jpg"));
     if (!file.open(QIODevice::ReadOnly))
         return QImage();
+    if (const uchar* data = file.map(0, file.size()))
+        return DecodeJpegTopLeft(QByteArray::fromRawData(reinterpret_cast<const char*>(data), file.size()), shown);
     return DecodeJpegTopLeft(file.readAll(), shown);
 }
+
+// While the window is built, the application font is the window's own. A line edit lays
+// out its text once with the application font before it takes its own, which would load
+// a face and size that nothing in the window shows. Put back afterwards, so message boxes
+// and menus keep theirs.
+class TApplicationFontWhileBuilding {
+public:
+    explicit TApplicationFontWhileBuilding(const QFont& font) : saved_(QApplication::font())
+    {
+        QApplication::setFont(font);
+    }
+    ~TApplicationFontWhileBuilding() { QApplication::setFont(saved_); }
+    TApplicationFontWhileBuilding(const TApplicationFontWhileBuilding&) = delete;
+    TApplicationFontWhileBuilding& operator=(const TApplicationFontWhileBuilding&) = delete;
+
+private:
+    const QFont saved_;
+};
 
 }  // namespace
 
@@ -129,6 +151,7 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
     setPalette(formPalette);
     setAutoFillBackground(true);
     setFont(SongFont(textHeight));
+    const TApplicationFontWhileBuilding applicationFont(font());
 
     for (const TControlLayout& layout : kControls) {
         const QString text = QString::fromUtf8(layout.text);
