@@ -31,7 +31,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QSize>
@@ -44,6 +43,7 @@
 #include "calc/fp_environment.h"
 #include "ui/application.h"
 #include "ui/form1.h"
+#include "ui/icon_pixels.h"
 #include "ui/jpeg_picture.h"
 #include "ui/song_fonts.h"
 
@@ -232,12 +232,10 @@ int main(int argc, char** argv)
         phases.Mark("QApplication");
         InitResources();
         phases.Mark("resources registered");
-        {
-            QImageReader reader(QStringLiteral(":/gearspan/gearspan-32.png"), "png");
-            reader.setAutoDetectImageFormat(false);
-            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
-        }
-        phases.Mark("icon read and set");
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
+            QImage(reinterpret_cast<const uchar*>(gearspan::kIconPixels), gearspan::kIconWidth,
+                   gearspan::kIconHeight, QImage::Format_ARGB32))));
+        phases.Mark("icon set");
         gearspan::InstallSongSubstitutes();
         phases.Mark("font database, Song substitutes");
         phases.Print();

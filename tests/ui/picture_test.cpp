@@ -153,6 +153,12 @@ private slots:
         const QImage image(QStringLiteral(":/gearspan/gearspan-32.png"));
         QCOMPARE(image.size(), QSize(32, 32));
         QVERIFY(image.colorCount() > 0 && image.colorCount() <= 16);
+        // The icon set from the pixels compiled in is the PNG, pixel for pixel, its partly
+        // transparent edge included.
+        const QImage shown = icon.pixmap(QSize(32, 32)).toImage();
+        QCOMPARE(shown.size(), QSize(32, 32));
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     // What the X server shows: picture behind, opaque captions in a Chinese face, no tofu.
