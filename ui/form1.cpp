@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include <QApplication>
 #include <QByteArray>
 #include <QEvent>
 #include <QFile>
@@ -97,24 +96,6 @@ QImage LoadBackground(const QSize& shown)
     return DecodeJpegTopLeft(file.readAll(), shown);
 }
 
-// While the window is built, the application font is the window's own. A line edit lays
-// out its text once with the application font before it takes its own, which would load
-// a face and size that nothing in the window shows. Put back afterwards, so message boxes
-// and menus keep theirs.
-class TApplicationFontWhileBuilding {
-public:
-    explicit TApplicationFontWhileBuilding(const QFont& font) : saved_(QApplication::font())
-    {
-        QApplication::setFont(font);
-    }
-    ~TApplicationFontWhileBuilding() { QApplication::setFont(saved_); }
-    TApplicationFontWhileBuilding(const TApplicationFontWhileBuilding&) = delete;
-    TApplicationFontWhileBuilding& operator=(const TApplicationFontWhileBuilding&) = delete;
-
-private:
-    const QFont saved_;
-};
-
 }  // namespace
 
 int ScaleLength(int value, int numerator, int denominator)
@@ -151,7 +132,6 @@ TForm1::TForm1(TApplication& application) : QWidget(nullptr), application_(appli
     setPalette(formPalette);
     setAutoFillBackground(true);
     setFont(SongFont(textHeight));
-    const TApplicationFontWhileBuilding applicationFont(font());
 
     for (const TControlLayout& layout : kControls) {
         const QString text = QString::fromUtf8(layout.text);
