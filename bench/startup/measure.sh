@@ -115,9 +115,9 @@ for name in "${names[@]}"; do
             < <(stats "$name" "$column") || fail "no $name runs recorded"
     done
 done
-paired_ratio() {  # name: median over rounds of name's CPU / label's CPU
-    awk -v name="$1" '$1 == name { cpu[$2] = $8 } $1 == "label" { label[$2] = $8 }
-        END { for (r in cpu) if (r in label) print cpu[r] / label[r] }' "$work/runs.txt" |
+paired_ratio() {  # name [against]: median over rounds of name's CPU / against's (label's)
+    awk -v name="$1" -v against="${2:-label}" '$1 == name { cpu[$2] = $8 } $1 == against { base[$2] = $8 }
+        END { for (r in cpu) if (r in base) print cpu[r] / base[r] }' "$work/runs.txt" |
         sort -g | awk '{ v[NR] = $1 } END {
             printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
@@ -142,6 +142,12 @@ for name in "${names[@]}"; do
         "$cpu_ratio" "$pair_ratio" "$extra_rss"
 done
 echo "(CPU: ratio of the medians; paired: median of the ratios within each round)"
+for item in "${extra[@]}"; do
+    printf 'gearspan against %s, CPU to mapped: ratio of the medians %s, paired %s; peak RSS %s MiB more\n' \
+        "${item%%=*}" "$(div "${median[gearspan.8]}" "${median[${item%%=*}.8]}")" \
+        "$(paired_ratio gearspan "${item%%=*}")" \
+        "$(mib_more "${median[gearspan.4]}" "${median[${item%%=*}.4]}")"
+done
 echo
 echo "click on OK to the six result fields painted, $click_n clicks (after 10 unrecorded):"
 echo "  median $click_median ms, p95 $click_p95 ms, min $click_min ms, max $click_max ms; the very first click $click_first ms"
