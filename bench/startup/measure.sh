@@ -143,7 +143,7 @@ for name in "${names[@]}"; do
 done
 echo "(CPU: ratio of the medians; paired: median of the ratios within each round)"
 for item in "${extra[@]}"; do
-    printf 'gearspan against %s, CPU to mapped: ratio of the medians %s, paired %s; peak RSS %s MiB more\n' \
+    printf 'gearspan against %s, CPU to mapped: ratio of the medians %s, paired %s; peak RSS difference %s MiB\n' \
         "${item%%=*}" "$(div "${median[gearspan.8]}" "${median[${item%%=*}.8]}")" \
         "$(paired_ratio gearspan "${item%%=*}")" \
         "$(mib_more "${median[gearspan.4]}" "${median[${item%%=*}.4]}")"
