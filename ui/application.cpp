@@ -3,12 +3,12 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
 #include <QLocale>
 
 #include "calc/failures.h"
 #include "ui/error_box.h"
+#include "ui/icon_pixels.h"
 #include "ui/qt_translations.h"
 #include "ui/song_fonts.h"
 
@@ -23,13 +23,13 @@ namespace gearspan {
 
 namespace {
 
-// Read as PNG and nothing else: left to guess the format, Qt would load and ask every
-// image plugin first, which costs start-up time and memory for nothing.
-QImage ReadPng(const QString& path)
+// The icon's pixels, made from resources/gearspan-32.png at build time. Reading the PNG
+// here would cost libpng and zlib, and QImageReader lists and reads the metadata of every
+// image format plugin installed before it reads anything, whatever format it is told.
+QImage IconImage()
 {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return QImage(reinterpret_cast<const uchar*>(kIconPixels), kIconWidth, kIconHeight,
+                  QImage::Format_ARGB32);
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     title_ = TitleFromFileName(filePath);
     InitResources();
     // No application display name is set: Qt would append it to every window caption.
-    setWindowIcon(QIcon(QPixmap::fromImage(ReadPng(QStringLiteral(":/gearspan/gearspan-32.png")))));
+    setWindowIcon(QIcon(QPixmap::fromImage(IconImage())));
     songFaces_ = InstallSongSubstitutes();
     InstallQtTranslations(*this);
 }

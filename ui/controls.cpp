@@ -143,11 +143,21 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
+namespace {
+
+// Only the part inside the control can ever show. Kept in the screen's own format, it is
+// not converted again at every paint. A picture that is that already is shared as it is.
+QImage ShownPart(const QImage& picture, QSize size)
+{
+    if (picture.size() == size && picture.format() == QImage::Format_RGB32)
+        return picture;
+    return picture.copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
 TImage::TImage(const QImage& picture, QSize size, QWidget* parent)
-    : QWidget(parent),
-      // Only the part inside the control can ever show. Kept in the screen's own format,
-      // it is not converted again at every paint.
-      picture_(picture.copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32))
+    : QWidget(parent), picture_(ShownPart(picture, size))
 {
     resize(size);
 }

@@ -53,6 +53,9 @@ class TImage : public QWidget {
 public:
     TImage(const QImage& picture, QSize size, QWidget* parent);
 
+    // What the control draws: the part of the picture inside it, in the screen's format.
+    const QImage& Picture() const { return picture_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -152,12 +152,16 @@ QFont SongFont(int pixelHeight)
     return font;
 }
 
-QImage LoadBackground()
+// Only the top-left part the picture control shows is decoded, read in place from the
+// compiled-in resource where it is stored uncompressed (a JPEG always is).
+QImage LoadBackground(const QSize& shown)
 {
     QFile file(QStringLiteral(":/gearspan/background.jpg"));
     if (!file.open(QIODevice::ReadOnly))
         return QImage();
-    return DecodeJpeg(file.readAll());
+    if (const uchar* data = file.map(0, file.size()))
+        return DecodeJpegTopLeft(QByteArray::fromRawData(reinterpret_cast<const char*>(data), file.size()), shown);
+    return DecodeJpegTopLeft(file.readAll(), shown);
 }
 
 // The form is button-face coloured; labels fill their rectangle with the same colour.
@@ -188,8 +192,10 @@ QWidget* CreateControlOfKind(const TControlLayout& layout, const TLayoutScale& s
 {
     const QString text = QString::fromUtf8(layout.text);
     switch (layout.kind) {
-    case TKind::ckImage:
-        return new TImage(LoadBackground(), scale(layout.bounds).size(), parent);
+    case TKind::ckImage: {
+        const QSize size = scale(layout.bounds).size();
+        return new TImage(LoadBackground(size), size, parent);
+    }
     case TKind::ckLabel:
         return CreateLabel(text, parent);
     case TKind::ckEdit: {

@@ -1,17 +1,24 @@
 #!/usr/bin/python3
-"""Start-up time to the mapped window, and peak memory, of X programs run in turn.
+"""Start-up time and CPU time to the mapped window, and peak memory, of X programs run in turn.
 
     map_time.py --runs N [--warm-up W] [--idle S] [--timeout S] [--log FILE] NAME=PROGRAM ...
 
 Runs the programs alternately, W unrecorded rounds first, then N recorded ones. For each
 run it takes a monotonic timestamp just before posix_spawn and waits, on one X connection
 that selects SubstructureNotify on the root window, for the MapNotify of a top-level window
-whose _NET_WM_PID is the child's; the start-up time is the time that event is read. Then it
-lets the program idle, reads VmHWM from /proc/PID/status, stops the program with SIGTERM
-(SIGKILL after a grace period) and takes ru_maxrss from wait4 as a cross-check.
+whose _NET_WM_PID is the child's; the start-up time is the time that event is read. The CPU
+time is read the moment each MapNotify is read (before the window's owner is looked up,
+which takes a round trip to the server), in two ways: the child's process CPU clock
+(clock_getcpuclockid: every thread's user and system time, those that have already ended
+included, in nanoseconds), and the sum of the first field of /proc/PID/task/*/schedstat
+(the threads alive at that moment) as a cross-check. Then it lets the program idle, reads
+VmHWM from /proc/PID/status, stops the program with SIGTERM (SIGKILL after a grace period)
+and takes ru_maxrss from wait4 as a cross-check.
 
-Prints one line per recorded run: NAME RUN STARTUP_MS VMHWM_KIB MAXRSS_KIB WIDTH HEIGHT.
-Needs only libX11 (through ctypes). Exits 1 when a program fails to start or map in time.
+Prints one line per recorded run:
+    NAME RUN STARTUP_MS VMHWM_KIB MAXRSS_KIB WIDTH HEIGHT CPU_MS SCHEDSTAT_MS THREADS
+Needs only libX11 and libc (through ctypes). Exits 1 when a program fails to start or map
+in time.
 """
 import argparse
 import ctypes
@@ -27,6 +34,8 @@ XA_CARDINAL = 6
 SUCCESS = 0
 
 x11 = ctypes.CDLL("libX11.so.6")
+libc = ctypes.CDLL(None, use_errno=True)
+libc.clock_getcpuclockid.argtypes = [ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
 x11.XOpenDisplay.restype = ctypes.c_void_p
 x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x11.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -102,24 +111,54 @@ class MapWatch:
             return 0, 0
         return attributes[2], attributes[3]
 
-    def wait_for_map(self, pid, deadline):
-        """The monotonic time (ns) the child's window was reported mapped, and the window."""
+    def wait_for_map(self, pid, clock, deadline):
+        """When the child's window was reported mapped: the monotonic time (ns), the child's
+        CPU time (ns), the schedstat sum (ns) and thread count, and the window; Nones when
+        it never was."""
         while True:
             while x11.XPending(self.display):
                 x11.XNextEvent(self.display, ctypes.byref(self.event))
                 if self.event.type != MAP_NOTIFY:
                     continue
                 seen = time.monotonic_ns()
+                cpu = time.clock_gettime_ns(clock)
+                scheduled, threads = schedstat_ns(pid)
                 window = ctypes.c_ulong.from_buffer(
                     self.event, MAP_EVENT_WINDOW_OFFSET).value
                 if self.window_pid(window) == pid:
-                    return seen, window
+                    return seen, cpu, scheduled, threads, window
             remaining = deadline - time.monotonic()
             if remaining <= 0:
-                return None, None
+                return None, None, None, None, None
             if os.waitpid(pid, os.WNOHANG) != (0, 0):
-                return None, None
+                return None, None, None, None, None
             select.select([self.fd], [], [], min(remaining, 0.05))
+
+
+def cpu_clock(pid):
+    """The clock id of a child's process CPU time (all its threads)."""
+    clock = ctypes.c_int()
+    error = libc.clock_getcpuclockid(pid, ctypes.byref(clock))
+    if error:
+        raise OSError(error, "clock_getcpuclockid(%d): %s" % (pid, os.strerror(error)))
+    return clock.value
+
+
+def schedstat_ns(pid):
+    """Time on the CPU of the threads alive now, summed, and their number."""
+    total = threads = 0
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return 0, 0
+    for task in tasks:
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as stat:
+                total += int(stat.read().split()[0])
+                threads += 1
+        except (OSError, ValueError, IndexError):
+            pass  # the thread ended meanwhile
+    return total, threads
 
 
 def peak_rss_kib(pid):
@@ -153,7 +192,9 @@ def run_once(watch, program, log_fd, args):
         actions.append((os.POSIX_SPAWN_DUP2, log_fd, 2))
     start = time.monotonic_ns()
     pid = os.posix_spawn(program, [program], os.environ, file_actions=actions)
-    seen, window = watch.wait_for_map(pid, time.monotonic() + args.timeout)
+    clock = cpu_clock(pid)
+    seen, cpu, scheduled, threads, window = watch.wait_for_map(
+        pid, clock, time.monotonic() + args.timeout)
     if seen is None:
         try:
             stop(pid, 1.0)
@@ -164,7 +205,7 @@ def run_once(watch, program, log_fd, args):
     time.sleep(args.idle)
     hwm = peak_rss_kib(pid)
     maxrss = stop(pid, 3.0)
-    return (seen - start) / 1e6, hwm, maxrss, width, height
+    return (seen - start) / 1e6, hwm, maxrss, width, height, cpu / 1e6, scheduled / 1e6, threads
 
 
 def main():
@@ -191,10 +232,10 @@ def main():
                       % (name, args.timeout), file=sys.stderr)
                 return 1
             if round_number >= args.warm_up:
-                startup_ms, hwm, maxrss, width, height = result
-                print("%s %d %.3f %d %d %d %d" % (name, round_number - args.warm_up + 1,
-                                                  startup_ms, hwm, maxrss, width, height),
-                      flush=True)
+                startup_ms, hwm, maxrss, width, height, cpu_ms, scheduled_ms, threads = result
+                print("%s %d %.3f %d %d %d %d %.3f %.3f %d"
+                      % (name, round_number - args.warm_up + 1, startup_ms, hwm, maxrss,
+                         width, height, cpu_ms, scheduled_ms, threads), flush=True)
     return 0
 
 

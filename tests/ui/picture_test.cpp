@@ -32,6 +32,12 @@ qsizetype FrameHeaderOffset(const QByteArray& jpeg)
     return jpeg.indexOf(QByteArray("\xFF\xC0", 2));
 }
 
+// The part of the whole decoded picture that the window used to keep, made the way it did.
+QImage WholePictureCut(const QByteArray& jpeg, QSize size)
+{
+    return DecodeJpeg(jpeg).copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32);
+}
+
 bool Near(QRgb a, QRgb b, int tolerance)
 {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
@@ -99,6 +105,44 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(DecodeJpeg(bytes).isNull());
+        // The part alone is refused too: the rows below it are still read through.
+        QVERIFY(DecodeJpegTopLeft(bytes, QSize(409, 377)).isNull());
+    }
+
+    // Decoded alone, straight into the screen format, the top-left part is pixel for pixel
+    // the same part of the whole picture: at the window's sizes, where the part reaches the
+    // picture's edges or beyond them (black there), and around the width where libjpeg
+    // stops being asked to crop (800 − 16).
+    void topLeftPartIsTheWholePictureCut_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("106 dpi") << QSize(409, 377);
+        QTest::newRow("96 dpi") << QSize(380, 350);
+        QTest::newRow("192 dpi unscaled, below the picture") << QSize(730, 673);
+        QTest::newRow("whole") << QSize(800, 640);
+        QTest::newRow("beyond both edges") << QSize(803, 650);
+        QTest::newRow("one pixel") << QSize(1, 1);
+        QTest::newRow("odd, inside one block") << QSize(7, 9);
+        QTest::newRow("one column") << QSize(1, 640);
+        QTest::newRow("one row") << QSize(800, 1);
+        QTest::newRow("cropped, widest") << QSize(783, 20);
+        QTest::newRow("not cropped, narrower") << QSize(784, 20);
+        QTest::newRow("not cropped, one short") << QSize(799, 20);
+    }
+
+    void topLeftPartIsTheWholePictureCut()
+    {
+        QFETCH(QSize, size);
+        const QImage part = DecodeJpegTopLeft(jpeg_, size);
+        QCOMPARE(part.format(), QImage::Format_RGB32);
+        QCOMPARE(part, WholePictureCut(jpeg_, size));
+    }
+
+    void emptyPartGivesNoPicture()
+    {
+        QVERIFY(DecodeJpegTopLeft(jpeg_, QSize(0, 377)).isNull());
+        QVERIFY(DecodeJpegTopLeft(jpeg_, QSize(409, 0)).isNull());
+        QVERIFY(DecodeJpegTopLeft(jpeg_, QSize(-1, -1)).isNull());
     }
 
     void iconIsSet()
@@ -109,6 +153,12 @@ private slots:
         const QImage image(QStringLiteral(":/gearspan/gearspan-32.png"));
         QCOMPARE(image.size(), QSize(32, 32));
         QVERIFY(image.colorCount() > 0 && image.colorCount() <= 16);
+        // The icon set from the pixels compiled in is the PNG, pixel for pixel, its partly
+        // transparent edge included.
+        const QImage shown = icon.pixmap(QSize(32, 32)).toImage();
+        QCOMPARE(shown.size(), QSize(32, 32));
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     // What the X server shows: picture behind, opaque captions in a Chinese face, no tofu.
