@@ -1,5 +1,5 @@
 // UTF-8 encoding of one code point, for the decimal separator as it is typed and printed.
-// Internal to the calculation library.
+// Used by the library and by gearspan-cli, which prints the same separator.
 #pragma once
 
 #include <string>

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "calc/utf8.h"
+
 namespace gearspan::cli {
 
 // One code point decoded from text at offset; Length is at least 1. An ill-formed
@@ -23,8 +25,9 @@ TDecoded DecodeUtf8(std::string_view text, std::size_t offset);
 // "." → U+002E; "\xD9\xAB" → U+066B; "", "ab", "\xFF" → nothing.
 std::optional<char32_t> DecodeSingleCharacter(std::string_view text);
 
-// The UTF-8 form of a code point (U+FFFD for a surrogate or a value beyond U+10FFFF).
-std::string EncodeUtf8(char32_t codePoint);
+// The UTF-8 form of a code point (U+FFFD for a surrogate or a value beyond U+10FFFF): the
+// calculation library's own, so the separator is printed with the same bytes it is read by.
+using detail::EncodeUtf8;
 
 // Columns a terminal gives a code point: 2 for East Asian wide and fullwidth characters
 // (CJK ideographs, kana, hangul, fullwidth forms, most emoji), 0 for combining marks and
