@@ -123,6 +123,11 @@ int main(int argc, char** argv)
     edit("Edit4")->setText(QStringLiteral("0"));
     edit("Edit7")->setText(QStringLiteral("20"));
 
+    // Every round clears the results and waits for them to paint empty; a field that is
+    // already empty would not repaint, so the first round starts from a text.
+    for (QLineEdit* field : outputs)
+        field->setText(QStringLiteral("-"));
+
     TPaintWatch watch(outputs);
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(clicks));
