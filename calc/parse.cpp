@@ -120,7 +120,7 @@ std::int32_t ParseToothCount(std::string_view text) {
 
 double ParseReal(std::string_view text, const TFormatSettings& settings) {
     const auto reject = [&] { return EConvertError::InvalidFloat(text); };
-    const std::string separator = detail::EncodeUtf8(settings.DecimalSeparator);
+    const std::string separator(detail::EncodeUtf8(settings.DecimalSeparator).View());
     std::size_t pos = SkipSpaces(text, 0);
 
     bool negative = false;

@@ -1,0 +1,25 @@
+// The pieces a request is assembled from, in forms that allocate nothing: the separator
+// comes in as its UTF-8 bytes and a length text goes out in a fixed buffer. Each behaves
+// exactly as the public function of the same rule in number_text.h and span.h.
+// Internal to the calculation library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "calc/span.h"
+
+namespace gearspan::detail {
+
+// The longest length text: "-2147483647.9999" with a four-byte separator.
+struct TLengthText {
+    char Bytes[24] = {};
+    std::size_t Size = 0;
+    std::string_view View() const { return {Bytes, Size}; }
+};
+
+// FormatLength with the separator's UTF-8 bytes (at most four).
+TLengthText FormatLengthText(double length, std::string_view separator);
+
+}  // namespace gearspan::detail
