@@ -9,9 +9,12 @@
 #include "calc/checked_float.h"
 #include "calc/failures.h"
 #include "calc/number_text.h"
+#include "calc/request_parts.h"
 #include "calc/utf8.h"
 
 namespace gearspan {
+
+using detail::Pin;
 
 namespace {
 
@@ -45,25 +48,19 @@ std::size_t HexPrefixLength(std::string_view text, std::size_t pos) {
 
 // Exact powers of ten in extended precision: 5^27 still fits the 64-bit significand.
 constexpr int kMaxExactPowerOfTen = 27;
+constexpr long double kExactPowersOfTen[kMaxExactPowerOfTen + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+};
 
-long double ExactPowerOfTen(int exponent) {
-    long double power = 1.0L;
-    for (int i = 0; i < exponent; ++i)
-        power *= 10.0L;
-    return power;
-}
-
-// The exact product digits × 10^exponent rounded once to extended precision, ties to
-// even; infinity when it lies beyond the extended range. Within ±27 the power of ten is
-// exact and the FPU's single multiplication or division is that rounding; beyond, the C
-// library's correctly rounded decimal conversion does it.
 long double ScaleByPowerOfTen(long double digits, long long exponent) {
     if (digits == 0.0L || exponent == 0)
         return digits;
     if (exponent > 0 && exponent <= kMaxExactPowerOfTen)
-        return detail::Pin(digits * ExactPowerOfTen(static_cast<int>(exponent)));
+        return digits * kExactPowersOfTen[exponent];
     if (exponent < 0 && -exponent <= kMaxExactPowerOfTen)
-        return detail::Pin(digits / ExactPowerOfTen(static_cast<int>(-exponent)));
+        return digits / kExactPowersOfTen[-exponent];
 
     // The accumulated digits are an integer held exactly by the long double; write them
     // out in full with the exponent, in the C locale, and read the product back.
@@ -118,9 +115,8 @@ std::int32_t ParseToothCount(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-double ParseReal(std::string_view text, const TFormatSettings& settings) {
+double detail::ParseRealText(std::string_view text, std::string_view separator) {
     const auto reject = [&] { return EConvertError::InvalidFloat(text); };
-    const std::string separator(detail::EncodeUtf8(settings.DecimalSeparator).View());
     std::size_t pos = SkipSpaces(text, 0);
 
     bool negative = false;
@@ -129,13 +125,28 @@ double ParseReal(std::string_view text, const TFormatSettings& settings) {
 
     // The digits, integer and fraction alike, accumulate into one extended integer,
     // one digit at a time; each fraction digit lowers the decimal exponent by one.
+    // While the digits so far stay below 2^64 every step of that accumulation is exact,
+    // so they are gathered in a 64-bit integer; from the digit that would pass it on,
+    // in extended precision, each step rounded.
+    constexpr std::uint64_t kLastExact = (UINT64_MAX - 9) / 10;  // × 10 + 9 still fits
+    std::uint64_t exact = 0;
+    bool extended = false;
     long double digits = 0.0L;
     long long exponent = 0;
     bool mantissaSeen = false;
     const auto readDigits = [&](bool fraction) {
         for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
-            digits = detail::Pin(digits * 10.0L);
-            digits = detail::Pin(digits + static_cast<long double>(text[pos] - '0'));
+            const int digit = text[pos] - '0';
+            if (!extended && exact <= kLastExact) [[likely]] {
+                exact = exact * 10 + static_cast<std::uint64_t>(digit);
+            } else {
+                if (!extended) {
+                    digits = static_cast<long double>(exact);  // exact: below 2^64
+                    extended = true;
+                }
+                digits = Pin(digits * 10.0L);
+                digits = Pin(digits + static_cast<long double>(digit));
+            }
             exponent -= fraction ? 1 : 0;
             mantissaSeen = true;
         }
@@ -163,6 +174,8 @@ double ParseReal(std::string_view text, const TFormatSettings& settings) {
     if (SkipSpaces(text, pos) != text.size())
         throw reject();
 
+    if (!extended)
+        digits = static_cast<long double>(exact);  // exact: below 2^64
     const long double scaled = std::isinf(digits) ? digits : ScaleByPowerOfTen(digits, exponent);
     if (std::isinf(scaled))
         throw reject();
@@ -171,6 +184,10 @@ double ParseReal(std::string_view text, const TFormatSettings& settings) {
     if (std::isinf(value))
         throw EOverflow();
     return value;
+}
+
+double ParseReal(std::string_view text, const TFormatSettings& settings) {
+    return detail::ParseRealText(text, detail::EncodeUtf8(settings.DecimalSeparator).View());
 }
 
 }  // namespace gearspan

@@ -1,17 +1,20 @@
 #include "calc/request.h"
 
+#include "calc/request_parts.h"
 #include "calc/span.h"
+#include "calc/utf8.h"
 
 namespace gearspan {
 
 void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
                            const TFormatSettings& settings) {
+    const detail::TUtf8Char separator = detail::EncodeUtf8(settings.DecimalSeparator);
     // Designated initializers evaluate in order: the first text that fails is reported.
     const TSpanInput input{.ToothCount = ParseToothCount(texts.ToothCountText),
-                           .Module = ParseReal(texts.ModuleText, settings),
-                           .HelixAngle = ParseReal(texts.HelixAngleText, settings),
-                           .ProfileShift = ParseReal(texts.ProfileShiftText, settings),
-                           .PressureAngle = ParseReal(texts.PressureAngleText, settings)};
+                           .Module = detail::ParseRealText(texts.ModuleText, separator.View()),
+                           .HelixAngle = detail::ParseRealText(texts.HelixAngleText, separator.View()),
+                           .ProfileShift = detail::ParseRealText(texts.ProfileShiftText, separator.View()),
+                           .PressureAngle = detail::ParseRealText(texts.PressureAngleText, separator.View())};
     const TSpanResult span = CalculateSpan(input);
 
     struct TRow {

@@ -19,6 +19,9 @@ struct TLengthText {
     std::string_view View() const { return {Bytes, Size}; }
 };
 
+// ParseReal with the separator's UTF-8 bytes.
+double ParseRealText(std::string_view text, std::string_view separator);
+
 // FormatLength with the separator's UTF-8 bytes (at most four).
 TLengthText FormatLengthText(double length, std::string_view separator);
 
