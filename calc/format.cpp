@@ -69,9 +69,13 @@ std::string FormatLength(double length, const TFormatSettings& settings) {
         detail::FormatLengthText(length, detail::EncodeUtf8(settings.DecimalSeparator).View()).View());
 }
 
-std::string FormatCount(std::int32_t count) {
-    char buffer[16];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, count).ptr);
+detail::TCountText detail::FormatCountText(std::int32_t count) {
+    TCountText text;
+    text.Size = static_cast<std::size_t>(
+        std::to_chars(text.Bytes, text.Bytes + sizeof text.Bytes, count).ptr - text.Bytes);
+    return text;
 }
+
+std::string FormatCount(std::int32_t count) { return std::string(detail::FormatCountText(count).View()); }
 
 }  // namespace gearspan

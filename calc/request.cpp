@@ -15,24 +15,43 @@ void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
                            .HelixAngle = detail::ParseRealText(texts.HelixAngleText, separator.View()),
                            .ProfileShift = detail::ParseRealText(texts.ProfileShiftText, separator.View()),
                            .PressureAngle = detail::ParseRealText(texts.PressureAngleText, separator.View())};
-    const TSpanResult span = CalculateSpan(input);
-
     struct TRow {
-        std::int32_t n;
         TResultSlot lengthSlot;
         TResultSlot teethSlot;
     };
-    // k ± 1 cannot overflow: CalculateSpan keeps both inside the 32-bit range.
-    const TRow rows[] = {
-        {span.K, TResultSlot::rsLengthK, TResultSlot::rsTeethK},
-        {span.K - 1, TResultSlot::rsLengthKMinus1, TResultSlot::rsTeethKMinus1},
-        {span.K + 1, TResultSlot::rsLengthKPlus1, TResultSlot::rsTeethKPlus1},
+    static constexpr TRow kRows[] = {
+        {TResultSlot::rsLengthK, TResultSlot::rsTeethK},
+        {TResultSlot::rsLengthKMinus1, TResultSlot::rsTeethKMinus1},
+        {TResultSlot::rsLengthKPlus1, TResultSlot::rsTeethKPlus1},
     };
-    // Each row is delivered before the next is formed, so a late failure keeps the rows
-    // already shown.
-    for (const TRow& row : rows) {
-        deliver(row.lengthSlot, FormatLength(SpanLength(span, row.n), settings));
-        deliver(row.teethSlot, FormatCount(row.n));
+
+    // Usually nothing faults: the span and all three lengths come from one fast run, and
+    // nothing left to do can fail, so forming the later lengths before the first row is
+    // delivered changes nothing the caller sees.
+    TSpanResult span;
+    double lengths[3];
+    std::string text;
+    if (detail::TryRows(input, span, lengths)) [[likely]] {
+        const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
+        for (int row = 0; row < 3; ++row) {
+            text.assign(detail::FormatLengthText(lengths[row], separator.View()).View());
+            deliver(kRows[row].lengthSlot, text);
+            text.assign(detail::FormatCountText(counts[row]).View());
+            deliver(kRows[row].teethSlot, text);
+        }
+        return;
+    }
+
+    // Something faults or runs past a limit: the checked way, row by row. Each row is
+    // delivered before the next is formed, so a late failure keeps the rows already shown.
+    span = CalculateSpan(input);
+    // k ± 1 cannot overflow: CalculateSpan keeps both inside the 32-bit range.
+    const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
+    for (int row = 0; row < 3; ++row) {
+        text.assign(detail::FormatLengthText(SpanLength(span, counts[row]), separator.View()).View());
+        deliver(kRows[row].lengthSlot, text);
+        text.assign(detail::FormatCountText(counts[row]).View());
+        deliver(kRows[row].teethSlot, text);
     }
 }
 

@@ -19,10 +19,25 @@ struct TLengthText {
     std::string_view View() const { return {Bytes, Size}; }
 };
 
+// CalculateSpan and W(k), W(k − 1), W(k + 1) in one fast run with a single test of the
+// fault flags. True when nothing faulted and every length can be printed (|W| < 2^31):
+// then span and lengths hold exactly what CalculateSpan and SpanLength give. False on
+// any fault or limit: the caller then goes the checked way, row by row, which raises
+// the right failure at the right row.
+bool TryRows(const TSpanInput& input, TSpanResult& span, double (&lengths)[3]);
+
 // ParseReal with the separator's UTF-8 bytes.
 double ParseRealText(std::string_view text, std::string_view separator);
 
 // FormatLength with the separator's UTF-8 bytes (at most four).
 TLengthText FormatLengthText(double length, std::string_view separator);
+
+// FormatCount into a fixed buffer.
+struct TCountText {
+    char Bytes[12] = {};
+    std::size_t Size = 0;
+    std::string_view View() const { return {Bytes, Size}; }
+};
+TCountText FormatCountText(std::int32_t count);
 
 }  // namespace gearspan::detail
