@@ -1,9 +1,8 @@
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
+#include <limits>
 #include <string>
 
 #include "calc/checked_float.h"
@@ -54,6 +53,22 @@ constexpr long double kExactPowersOfTen[kMaxExactPowerOfTen + 1] = {
     1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
 };
 
+// The largest M whose product M × 10 rounds to a finite extended value: M × 10 must stay
+// below LDBL_MAX plus half its last place, (2^65 − 1) · 2^16319, and the significand
+// 0xCCCCCCCCCCCCCCCC = ⌊(2^67 − 4) / 10⌋ at 2^16317 is the last that does.
+constexpr long double kLargestToScale = 0xCCCCCCCCCCCCCCCCp16317L;
+static_assert(std::numeric_limits<long double>::max_exponent == 16384);
+
+// The largest decimal text ScaleByPowerOfTen writes: every integer digit of the largest
+// extended value (1.19 × 10^4932 has 4,933 of them), "e", a sign, the 19 digits of a long
+// long and the terminating NUL.
+constexpr int kMaxAccumulatorDigits = std::numeric_limits<long double>::max_exponent10 + 1;
+constexpr std::size_t kScaledTextSize = kMaxAccumulatorDigits + 1 + 1 + 19 + 1;
+
+// The exact product digits × 10^exponent rounded once to extended precision, ties to
+// even; infinity when it lies beyond the extended range. digits is a finite whole number.
+// Within ±27 the power of ten is exact and the FPU's single multiplication or division is
+// that rounding; beyond, the C library's correctly rounded decimal conversion does it.
 long double ScaleByPowerOfTen(long double digits, long long exponent) {
     if (digits == 0.0L || exponent == 0)
         return digits;
@@ -62,15 +77,13 @@ long double ScaleByPowerOfTen(long double digits, long long exponent) {
     if (exponent < 0 && -exponent <= kMaxExactPowerOfTen)
         return digits / kExactPowersOfTen[-exponent];
 
-    // The accumulated digits are an integer held exactly by the long double; write them
-    // out in full with the exponent, in the C locale, and read the product back.
-    char mantissa[5000];
-    std::snprintf(mantissa, sizeof mantissa, "%.0Lf", digits);
-    std::string decimal = mantissa;
-    decimal += 'e';
-    decimal += std::to_string(exponent);
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return strtold_l(decimal.c_str(), nullptr, cLocale);
+    // The digits are written out in full (a finite whole number, so "%.0Lf" is exact)
+    // with the exponent, and the product read back. The text holds digits, "e" and a
+    // sign, nothing a locale spells differently (no radix character, no grouping), so
+    // strtold reads it the same in every locale.
+    char decimal[kScaledTextSize];
+    std::snprintf(decimal, sizeof decimal, "%.0Lfe%lld", digits, exponent);
+    return std::strtold(decimal, nullptr);
 }
 
 }  // namespace
@@ -123,11 +136,14 @@ double detail::ParseRealText(std::string_view text, std::string_view separator) 
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         negative = text[pos++] == '-';
 
-    // The digits, integer and fraction alike, accumulate into one extended integer,
+    // The digits, integer and fraction alike, accumulate into one extended integer M,
     // one digit at a time; each fraction digit lowers the decimal exponent by one.
-    // While the digits so far stay below 2^64 every step of that accumulation is exact,
-    // so they are gathered in a 64-bit integer; from the digit that would pass it on,
-    // in extended precision, each step rounded.
+    // While M stays below 2^64 every step is exact, so the digits are gathered in a 64-bit
+    // integer (no rounding to pin); from the digit that would pass 2^64 on, in extended
+    // precision, each step rounded. Once M × 10 would leave the extended range, M is
+    // full: a further digit only counts for its place (an integer digit raises the
+    // exponent, a fraction digit leaves it); its value lies far below M's last place,
+    // where it had no effect on M for the last thousands of digits already.
     constexpr std::uint64_t kLastExact = (UINT64_MAX - 9) / 10;  // × 10 + 9 still fits
     std::uint64_t exact = 0;
     bool extended = false;
@@ -136,6 +152,7 @@ double detail::ParseRealText(std::string_view text, std::string_view separator) 
     bool mantissaSeen = false;
     const auto readDigits = [&](bool fraction) {
         for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+            mantissaSeen = true;
             const int digit = text[pos] - '0';
             if (!extended && exact <= kLastExact) [[likely]] {
                 exact = exact * 10 + static_cast<std::uint64_t>(digit);
@@ -144,11 +161,14 @@ double detail::ParseRealText(std::string_view text, std::string_view separator) 
                     digits = static_cast<long double>(exact);  // exact: below 2^64
                     extended = true;
                 }
+                if (digits > kLargestToScale) {
+                    exponent += fraction ? 0 : 1;
+                    continue;
+                }
                 digits = Pin(digits * 10.0L);
                 digits = Pin(digits + static_cast<long double>(digit));
             }
             exponent -= fraction ? 1 : 0;
-            mantissaSeen = true;
         }
     };
     readDigits(false);
@@ -176,7 +196,8 @@ double detail::ParseRealText(std::string_view text, std::string_view separator) 
 
     if (!extended)
         digits = static_cast<long double>(exact);  // exact: below 2^64
-    const long double scaled = std::isinf(digits) ? digits : ScaleByPowerOfTen(digits, exponent);
+    // Beyond the extended range: the value itself is out of reach, not only a double's.
+    const long double scaled = ScaleByPowerOfTen(digits, exponent);
     if (std::isinf(scaled))
         throw reject();
     // Inside the extended range but beyond the double range: the rounding overflows.
