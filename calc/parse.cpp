@@ -59,31 +59,34 @@ constexpr long double kExactPowersOfTen[kMaxExactPowerOfTen + 1] = {
 constexpr long double kLargestToScale = 0xCCCCCCCCCCCCCCCCp16317L;
 static_assert(std::numeric_limits<long double>::max_exponent == 16384);
 
-// The largest decimal text ScaleByPowerOfTen writes: every integer digit of the largest
+// The largest decimal text ScaleByLargePowerOfTen writes: every integer digit of the largest
 // extended value (1.19 × 10^4932 has 4,933 of them), "e", a sign, the 19 digits of a long
 // long and the terminating NUL.
 constexpr int kMaxAccumulatorDigits = std::numeric_limits<long double>::max_exponent10 + 1;
 constexpr std::size_t kScaledTextSize = kMaxAccumulatorDigits + 1 + 1 + 19 + 1;
 
+// Beyond ±27: the digits are written out in full (a finite whole number, so "%.0Lf" is
+// exact) with the exponent, and the product read back, correctly rounded. The text holds
+// digits, "e" and a sign, nothing a locale spells differently (no radix character, no
+// grouping), so strtold reads it the same in every locale.
+[[gnu::noinline]] long double ScaleByLargePowerOfTen(long double digits, long long exponent) {
+    char decimal[kScaledTextSize];
+    std::snprintf(decimal, sizeof decimal, "%.0Lfe%lld", digits, exponent);
+    return std::strtold(decimal, nullptr);
+}
+
 // The exact product digits × 10^exponent rounded once to extended precision, ties to
 // even; infinity when it lies beyond the extended range. digits is a finite whole number.
 // Within ±27 the power of ten is exact and the FPU's single multiplication or division is
 // that rounding; beyond, the C library's correctly rounded decimal conversion does it.
-long double ScaleByPowerOfTen(long double digits, long long exponent) {
+inline long double ScaleByPowerOfTen(long double digits, long long exponent) {
     if (digits == 0.0L || exponent == 0)
         return digits;
     if (exponent > 0 && exponent <= kMaxExactPowerOfTen)
         return digits * kExactPowersOfTen[exponent];
     if (exponent < 0 && -exponent <= kMaxExactPowerOfTen)
         return digits / kExactPowersOfTen[-exponent];
-
-    // The digits are written out in full (a finite whole number, so "%.0Lf" is exact)
-    // with the exponent, and the product read back. The text holds digits, "e" and a
-    // sign, nothing a locale spells differently (no radix character, no grouping), so
-    // strtold reads it the same in every locale.
-    char decimal[kScaledTextSize];
-    std::snprintf(decimal, sizeof decimal, "%.0Lfe%lld", digits, exponent);
-    return std::strtold(decimal, nullptr);
+    return ScaleByLargePowerOfTen(digits, exponent);
 }
 
 }  // namespace
@@ -194,8 +197,14 @@ double detail::ParseRealText(std::string_view text, std::string_view separator) 
     if (SkipSpaces(text, pos) != text.size())
         throw reject();
 
-    if (!extended)
+    if (!extended) {
+        // Without a power of ten, the one rounding is that of the exact integer to double.
+        if (exponent == 0 || exact == 0) {
+            const double value = static_cast<double>(exact);
+            return negative ? -value : value;
+        }
         digits = static_cast<long double>(exact);  // exact: below 2^64
+    }
     // Beyond the extended range: the value itself is out of reach, not only a double's.
     const long double scaled = ScaleByPowerOfTen(digits, exponent);
     if (std::isinf(scaled))

@@ -30,8 +30,9 @@ TQuantities FormQuantities(const TSpanInput& input) {
     const TExt z = static_cast<long double>(input.ToothCount);
     const double x = input.ProfileShift;
 
-    const double cosAlpha = detail::Cos(Radians<TExt>(input.PressureAngle)).ToDouble();
-    const double sinAlpha = detail::Sin(Radians<TExt>(input.PressureAngle)).ToDouble();
+    const TExt alpha = Radians<TExt>(input.PressureAngle);  // the same value for both
+    const double cosAlpha = detail::Cos(alpha).ToDouble();
+    const double sinAlpha = detail::Sin(alpha).ToDouble();
     const double tanAlpha = (TExt(sinAlpha) / cosAlpha).ToDouble();
     const double cosBeta = detail::Cos(Radians<TExt>(input.HelixAngle)).ToDouble();
     // Transverse pressure angle α_t of the helical gear, and its involute.
@@ -106,7 +107,9 @@ double SpanLength(const TSpanResult& span, std::int32_t n) {
 }
 
 bool detail::TryRows(const TSpanInput& input, TSpanResult& span, double (&lengths)[3]) {
-    ClearFaults();
+    // The flags are not cleared first: reading them costs as much as the test at the
+    // end. A fault flag left over from before only sends the request the checked way,
+    // which clears it before it calculates.
     const TQuantities q = FormQuantities<TExtFast>(input);
     // A NaN fails this test too.
     if (!(std::fabs(q.a) < kTwoTo31))
