@@ -137,6 +137,10 @@ template <class TExt>
 TExt Cos(TExt angle) {
     if (std::fabs(angle.Value()) >= kTwoTo63)
         return 0.0L;
+    // cos 0 is exactly 1, as cosl gives it, and raises nothing: the call is skipped for
+    // the helix angle of every spur gear.
+    if (angle.Value() == 0.0L)
+        return 1.0L;
     return TExt::Result(std::cos(TExt::Operand(angle.Value())));
 }
 
@@ -177,10 +181,13 @@ void RunGuarded(TFast fast, TChecked checked) {
 // same for lengths and counts).
 inline constexpr long double kTwoTo31 = 2147483648.0L;
 
-inline std::int32_t TruncToInt32(long double value) {
-    if (!(std::fabs(value) < kTwoTo63))
+// For doubles, which is all it is given: both limits are doubles too, so the comparisons
+// are exact, and the truncation is one SSE conversion (an extended one would have to
+// switch the x87 rounding mode and back).
+inline std::int32_t TruncToInt32(double value) {
+    if (!(std::fabs(value) < static_cast<double>(kTwoTo63)))  // a NaN fails here
         throw EInvalidOp();
-    if (std::fabs(value) >= kTwoTo31)
+    if (std::fabs(value) >= static_cast<double>(kTwoTo31))
         throw EOverflow();
     return static_cast<std::int32_t>(value);
 }

@@ -32,7 +32,7 @@ std::int64_t RoundHalfEven(double value) {
 // on the grid of 15 significant digits, whose half step is at least 5·10^-16 of |v|:
 // printing v to 15 significant digits gives back exactly D. The text is therefore
 // printed from the integer i·10^4 + q, and v itself need not be formed.
-detail::TLengthText detail::FormatLengthText(double length, std::string_view separator) {
+detail::TLengthText detail::FormatLengthText(double length, const TUtf8Char& separator) {
     // The whole part and the fraction are rounded apart, so the fraction's four decimals
     // keep their precision for lengths of any size up to the 32-bit limit. Past the
     // truncation no step can fault: every value is bounded by the whole part plus one.
@@ -51,8 +51,8 @@ detail::TLengthText detail::FormatLengthText(double length, std::string_view sep
     const std::uint64_t magnitude = total < 0 ? 0 - static_cast<std::uint64_t>(total) : total;
     out = std::to_chars(out, text.Bytes + sizeof text.Bytes, magnitude / 10000).ptr;
     if (std::uint64_t decimals = magnitude % 10000; decimals != 0) {
-        std::memcpy(out, separator.data(), separator.size());
-        out += separator.size();
+        std::memcpy(out, separator.Bytes, sizeof separator.Bytes);  // all four: room is left
+        out += separator.Size;
         int count = 4;
         for (; decimals % 10 == 0; decimals /= 10)
             --count;  // no trailing zeros
@@ -66,7 +66,7 @@ detail::TLengthText detail::FormatLengthText(double length, std::string_view sep
 
 std::string FormatLength(double length, const TFormatSettings& settings) {
     return std::string(
-        detail::FormatLengthText(length, detail::EncodeUtf8(settings.DecimalSeparator).View()).View());
+        detail::FormatLengthText(length, detail::EncodeUtf8(settings.DecimalSeparator)).View());
 }
 
 detail::TCountText detail::FormatCountText(std::int32_t count) {

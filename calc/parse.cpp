@@ -131,7 +131,7 @@ std::int32_t ParseToothCount(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-double detail::ParseRealText(std::string_view text, std::string_view separator) {
+double detail::ParseRealText(std::string_view text, const TUtf8Char& separator) {
     const auto reject = [&] { return EConvertError::InvalidFloat(text); };
     std::size_t pos = SkipSpaces(text, 0);
 
@@ -175,8 +175,9 @@ double detail::ParseRealText(std::string_view text, std::string_view separator) 
         }
     };
     readDigits(false);
-    if (text.substr(pos).starts_with(separator)) {
-        pos += separator.size();
+    if (pos < text.size() && text[pos] == separator.Bytes[0] &&
+        text.substr(pos).starts_with(separator.View())) {
+        pos += separator.Size;
         mantissaSeen = true;
         readDigits(true);
     }
@@ -217,7 +218,7 @@ double detail::ParseRealText(std::string_view text, std::string_view separator) 
 }
 
 double ParseReal(std::string_view text, const TFormatSettings& settings) {
-    return detail::ParseRealText(text, detail::EncodeUtf8(settings.DecimalSeparator).View());
+    return detail::ParseRealText(text, detail::EncodeUtf8(settings.DecimalSeparator));
 }
 
 }  // namespace gearspan

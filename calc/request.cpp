@@ -11,10 +11,10 @@ void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
     const detail::TUtf8Char separator = detail::EncodeUtf8(settings.DecimalSeparator);
     // Designated initializers evaluate in order: the first text that fails is reported.
     const TSpanInput input{.ToothCount = ParseToothCount(texts.ToothCountText),
-                           .Module = detail::ParseRealText(texts.ModuleText, separator.View()),
-                           .HelixAngle = detail::ParseRealText(texts.HelixAngleText, separator.View()),
-                           .ProfileShift = detail::ParseRealText(texts.ProfileShiftText, separator.View()),
-                           .PressureAngle = detail::ParseRealText(texts.PressureAngleText, separator.View())};
+                           .Module = detail::ParseRealText(texts.ModuleText, separator),
+                           .HelixAngle = detail::ParseRealText(texts.HelixAngleText, separator),
+                           .ProfileShift = detail::ParseRealText(texts.ProfileShiftText, separator),
+                           .PressureAngle = detail::ParseRealText(texts.PressureAngleText, separator)};
     struct TRow {
         TResultSlot lengthSlot;
         TResultSlot teethSlot;
@@ -34,7 +34,7 @@ void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
     if (detail::TryRows(input, span, lengths)) [[likely]] {
         const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
         for (int row = 0; row < 3; ++row) {
-            text.assign(detail::FormatLengthText(lengths[row], separator.View()).View());
+            text.assign(detail::FormatLengthText(lengths[row], separator).View());
             deliver(kRows[row].lengthSlot, text);
             text.assign(detail::FormatCountText(counts[row]).View());
             deliver(kRows[row].teethSlot, text);
@@ -48,7 +48,7 @@ void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
     // k ± 1 cannot overflow: CalculateSpan keeps both inside the 32-bit range.
     const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
     for (int row = 0; row < 3; ++row) {
-        text.assign(detail::FormatLengthText(SpanLength(span, counts[row]), separator.View()).View());
+        text.assign(detail::FormatLengthText(SpanLength(span, counts[row]), separator).View());
         deliver(kRows[row].lengthSlot, text);
         text.assign(detail::FormatCountText(counts[row]).View());
         deliver(kRows[row].teethSlot, text);

@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "calc/span.h"
+#include "calc/utf8.h"
 
 namespace gearspan::detail {
 
 // The longest length text: "-2147483647.9999" with a four-byte separator.
 struct TLengthText {
-    char Bytes[24] = {};
+    char Bytes[24];
     std::size_t Size = 0;
     std::string_view View() const { return {Bytes, Size}; }
 };
@@ -28,14 +29,14 @@ struct TLengthText {
 bool TryRows(const TSpanInput& input, TSpanResult& span, double (&lengths)[3]);
 
 // ParseReal with the separator's UTF-8 bytes.
-double ParseRealText(std::string_view text, std::string_view separator);
+double ParseRealText(std::string_view text, const TUtf8Char& separator);
 
-// FormatLength with the separator's UTF-8 bytes (at most four).
-TLengthText FormatLengthText(double length, std::string_view separator);
+// FormatLength with the separator's UTF-8 bytes.
+TLengthText FormatLengthText(double length, const TUtf8Char& separator);
 
 // FormatCount into a fixed buffer.
 struct TCountText {
-    char Bytes[12] = {};
+    char Bytes[12];
     std::size_t Size = 0;
     std::string_view View() const { return {Bytes, Size}; }
 };
