@@ -1,5 +1,7 @@
 #include "calc/request.h"
 
+#include <string>
+
 #include "calc/request_parts.h"
 #include "calc/span.h"
 #include "calc/utf8.h"
@@ -15,6 +17,7 @@ void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
                            .HelixAngle = detail::ParseRealText(texts.HelixAngleText, separator),
                            .ProfileShift = detail::ParseRealText(texts.ProfileShiftText, separator),
                            .PressureAngle = detail::ParseRealText(texts.PressureAngleText, separator)};
+    // Row n (k, k − 1, k + 1): its length text, then its count text, into their slots.
     struct TRow {
         TResultSlot lengthSlot;
         TResultSlot teethSlot;
@@ -24,21 +27,23 @@ void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
         {TResultSlot::rsLengthKMinus1, TResultSlot::rsTeethKMinus1},
         {TResultSlot::rsLengthKPlus1, TResultSlot::rsTeethKPlus1},
     };
+    std::string text;  // one buffer for all six texts
+    const auto deliverRow = [&](int row, double length, std::int32_t count) {
+        text.assign(detail::FormatLengthText(length, separator).View());
+        deliver(kRows[row].lengthSlot, text);
+        text.assign(detail::FormatCountText(count).View());
+        deliver(kRows[row].teethSlot, text);
+    };
 
     // Usually nothing faults: the span and all three lengths come from one fast run, and
     // nothing left to do can fail, so forming the later lengths before the first row is
     // delivered changes nothing the caller sees.
     TSpanResult span;
     double lengths[3];
-    std::string text;
     if (detail::TryRows(input, span, lengths)) [[likely]] {
         const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
-        for (int row = 0; row < 3; ++row) {
-            text.assign(detail::FormatLengthText(lengths[row], separator).View());
-            deliver(kRows[row].lengthSlot, text);
-            text.assign(detail::FormatCountText(counts[row]).View());
-            deliver(kRows[row].teethSlot, text);
-        }
+        for (int row = 0; row < 3; ++row)
+            deliverRow(row, lengths[row], counts[row]);
         return;
     }
 
@@ -47,12 +52,8 @@ void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
     span = CalculateSpan(input);
     // k ± 1 cannot overflow: CalculateSpan keeps both inside the 32-bit range.
     const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
-    for (int row = 0; row < 3; ++row) {
-        text.assign(detail::FormatLengthText(SpanLength(span, counts[row]), separator).View());
-        deliver(kRows[row].lengthSlot, text);
-        text.assign(detail::FormatCountText(counts[row]).View());
-        deliver(kRows[row].teethSlot, text);
-    }
+    for (int row = 0; row < 3; ++row)
+        deliverRow(row, SpanLength(span, counts[row]), counts[row]);
 }
 
 }  // namespace gearspan
