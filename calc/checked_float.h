@@ -37,6 +37,10 @@
 static_assert(std::numeric_limits<long double>::digits == 64,
               "gearspan's calculation needs long double to be the x87 80-bit extended format");
 
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "gearspan's calculation reads the x87 and SSE status registers"
+#endif
+
 namespace gearspan::detail {
 
 inline constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
@@ -47,7 +51,17 @@ inline T Pin(T value) {
     return value;
 }
 
-inline int PendingFaults() { return std::fetestexcept(kFaultFlags); }
+// The fault flags raised so far, on the x87 and SSE units alike: what fetestexcept gives,
+// read in place (FE_INVALID, FE_DIVBYZERO and FE_OVERFLOW are the same bits of the x87
+// status word and of MXCSR). The memory clobber keeps the reads after every value pinned
+// before them.
+inline int PendingFaults() {
+    std::uint16_t x87Status = 0;
+    std::uint32_t sseStatus = 0;
+    asm volatile("fnstsw %0" : "=m"(x87Status) : : "memory");
+    asm volatile("stmxcsr %0" : "=m"(sseStatus) : : "memory");
+    return (x87Status | static_cast<int>(sseStatus)) & kFaultFlags;
+}
 
 // Clearing is costly (it rewrites the x87 environment): only when something is set.
 inline void ClearFaults() {
@@ -123,6 +137,10 @@ template <class TExt>
 TExt Cos(TExt angle) {
     if (std::fabs(angle.Value()) >= kTwoTo63)
         return 0.0L;
+    // cos 0 is exactly 1, as cosl gives it, and raises nothing: the call is skipped for
+    // the helix angle of every spur gear.
+    if (angle.Value() == 0.0L)
+        return 1.0L;
     return TExt::Result(std::cos(TExt::Operand(angle.Value())));
 }
 
@@ -163,10 +181,13 @@ void RunGuarded(TFast fast, TChecked checked) {
 // same for lengths and counts).
 inline constexpr long double kTwoTo31 = 2147483648.0L;
 
-inline std::int32_t TruncToInt32(long double value) {
-    if (!(std::fabs(value) < kTwoTo63))
+// For doubles, which is all it is given: both limits are doubles too, so the comparisons
+// are exact, and the truncation is one SSE conversion (an extended one would have to
+// switch the x87 rounding mode and back).
+inline std::int32_t TruncToInt32(double value) {
+    if (!(std::fabs(value) < static_cast<double>(kTwoTo63)))  // a NaN fails here
         throw EInvalidOp();
-    if (std::fabs(value) >= kTwoTo31)
+    if (std::fabs(value) >= static_cast<double>(kTwoTo31))
         throw EOverflow();
     return static_cast<std::int32_t>(value);
 }

@@ -1,9 +1,10 @@
 #include <charconv>
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "calc/checked_float.h"
 #include "calc/number_text.h"
+#include "calc/request_parts.h"
 #include "calc/utf8.h"
 
 namespace gearspan {
@@ -11,11 +12,12 @@ namespace gearspan {
 namespace {
 
 // Rounds to the nearest integer, an exact half to the even neighbour, whatever the
-// current rounding mode.
+// current rounding mode (the conversions truncate). For |value| < 2^62.
 std::int64_t RoundHalfEven(double value) {
-    const double below = std::floor(value);
-    const double excess = value - below;  // exact: below and value share their exponent range
-    auto rounded = static_cast<std::int64_t>(below);
+    const auto truncated = static_cast<std::int64_t>(value);
+    const std::int64_t below = value < static_cast<double>(truncated) ? truncated - 1 : truncated;
+    const double excess = value - static_cast<double>(below);  // exact: in [0, 1) on value's grid
+    std::int64_t rounded = below;
     if (excess > 0.5 || (excess == 0.5 && rounded % 2 != 0))
         ++rounded;
     return rounded;
@@ -23,32 +25,57 @@ std::int64_t RoundHalfEven(double value) {
 
 }  // namespace
 
-std::string FormatLength(double length, const TFormatSettings& settings) {
+// The value FormatLength prints, v = i + h with h = q / 10000, lies within about one unit
+// in its last place of the decimal D = i + q/10^4: h and v are each an extended result
+// rounded to double, and h has the sign of v and at most its magnitude. So |v − D| is
+// below 2.3·10^-16 of |v|. D has at most 14 significant digits (|i| < 2^31), so it lies
+// on the grid of 15 significant digits, whose half step is at least 5·10^-16 of |v|:
+// printing v to 15 significant digits gives back exactly D. The text is therefore
+// printed from the integer i·10^4 + q, and v itself need not be formed.
+detail::TLengthText detail::FormatLengthText(double length, const TUtf8Char& separator) {
     // The whole part and the fraction are rounded apart, so the fraction's four decimals
     // keep their precision for lengths of any size up to the 32-bit limit. Past the
     // truncation no step can fault: every value is bounded by the whole part plus one.
-    const std::int32_t whole = detail::TruncToInt32(length);
-    const double fraction = length - std::trunc(length);  // exact, with the sign of the length
-    // Each step is formed in extended precision and rounded to double, like every other
-    // quantity of the calculation.
+    const std::int32_t whole = TruncToInt32(length);
+    // Exact, with the sign of the length (whole = trunc(length) for |length| < 2^31).
+    const double fraction = length - static_cast<double>(whole);
+    // Formed in extended precision and rounded to double, like every other quantity.
     const double tenThousandths = static_cast<double>(static_cast<long double>(fraction) * 10000.0L);
-    const std::int64_t rounded = RoundHalfEven(tenThousandths);
-    const double roundedFraction = static_cast<double>(static_cast<long double>(rounded) / 10000.0L);
-    const double value = static_cast<double>(static_cast<long double>(whole) + roundedFraction);
+    // whole and the rounded ten-thousandths share their sign; |total| < 2^31 · 10^4.
+    const std::int64_t total = std::int64_t{whole} * 10000 + RoundHalfEven(tenThousandths);
 
-    // A whole number of ten-thousandths below 2^31 has at most 14 significant digits:
-    // the shortest form at 15 digits is fixed notation without trailing zeros.
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
-    std::string text(buffer, end);
-    if (const auto point = text.find('.'); point != std::string::npos)
-        text.replace(point, 1, detail::EncodeUtf8(settings.DecimalSeparator));
+    TLengthText text;
+    char* out = text.Bytes;
+    if (total < 0)
+        *out++ = '-';
+    const std::uint64_t magnitude = total < 0 ? 0 - static_cast<std::uint64_t>(total) : total;
+    out = std::to_chars(out, text.Bytes + sizeof text.Bytes, magnitude / 10000).ptr;
+    if (std::uint64_t decimals = magnitude % 10000; decimals != 0) {
+        std::memcpy(out, separator.Bytes, sizeof separator.Bytes);  // all four: room is left
+        out += separator.Size;
+        int count = 4;
+        for (; decimals % 10 == 0; decimals /= 10)
+            --count;  // no trailing zeros
+        for (int i = count - 1; i >= 0; --i, decimals /= 10)
+            out[i] = static_cast<char>('0' + decimals % 10);
+        out += count;
+    }
+    text.Size = static_cast<std::size_t>(out - text.Bytes);
     return text;
 }
 
-std::string FormatCount(std::int32_t count) {
-    char buffer[16];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, count).ptr);
+std::string FormatLength(double length, const TFormatSettings& settings) {
+    return std::string(
+        detail::FormatLengthText(length, detail::EncodeUtf8(settings.DecimalSeparator)).View());
 }
+
+detail::TCountText detail::FormatCountText(std::int32_t count) {
+    TCountText text;
+    text.Size = static_cast<std::size_t>(
+        std::to_chars(text.Bytes, text.Bytes + sizeof text.Bytes, count).ptr - text.Bytes);
+    return text;
+}
+
+std::string FormatCount(std::int32_t count) { return std::string(detail::FormatCountText(count).View()); }
 
 }  // namespace gearspan

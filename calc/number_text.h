@@ -38,13 +38,18 @@ std::int32_t ParseToothCount(std::string_view text);
 // Rounding: the digits are accumulated in extended precision, one digit at a time
 // (M = M × 10, then M = M + digit, each rounded to 64 bits: exact for up to 19 digits);
 // M is then scaled by the power of ten in one extended operation (the exact product
-// M × 10^e rounded to 64 bits, ties to even) and the result rounded to double.
-// Failures: a text outside the rules, or a value beyond the extended range, fails with
-// EConvertError "'<text>' is 不是一个有效的浮点值"; a value inside the extended range but
-// beyond the double range fails with EOverflow; a value too small for a double becomes a
-// denormal or zero.
+// M × 10^e rounded to 64 bits, ties to even) and the result rounded to double. M is full
+// once M × 10 would pass the largest extended value (some 4,932 digits after the first
+// non-zero one): from then on M stays as it is and each further digit counts only for its
+// place (an integer digit raises e by one, a fraction digit leaves e as it is), so the
+// value, not the length of the text, decides whether it is read.
+// Failures: a text outside the rules, or whose value so read lies beyond the extended
+// range, fails with EConvertError "'<text>' is 不是一个有效的浮点值"; a value inside the
+// extended range but beyond the double range fails with EOverflow; a value too small for
+// a double becomes a denormal or zero.
 // Examples: " 2.5 ", "2.5e0", "25E-1" → 2.5; "." → 0; "2,5" fails with "." as separator;
-// "1e400" → EOverflow; "1e5000" → EConvertError (trailing digit).
+// "1e400" → EOverflow; "1e5000" → EConvertError (trailing digit); "0.5" and 4,940 zeros
+// → 0.5; "1", 5,000 zeros and "e-4999" → 10; 6,000 nines → EConvertError (beyond range).
 // "." reading 0 and the exponent-digit limit are deliberate (docs/behaviour.md).
 inline constexpr int kExponentDigitLimit = 500;
 double ParseReal(std::string_view text, const TFormatSettings& settings = TFormatSettings{});

@@ -1,17 +1,19 @@
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
+#include <limits>
 #include <string>
 
 #include "calc/checked_float.h"
 #include "calc/failures.h"
 #include "calc/number_text.h"
+#include "calc/request_parts.h"
 #include "calc/utf8.h"
 
 namespace gearspan {
+
+using detail::Pin;
 
 namespace {
 
@@ -45,35 +47,46 @@ std::size_t HexPrefixLength(std::string_view text, std::size_t pos) {
 
 // Exact powers of ten in extended precision: 5^27 still fits the 64-bit significand.
 constexpr int kMaxExactPowerOfTen = 27;
+constexpr long double kExactPowersOfTen[kMaxExactPowerOfTen + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+};
 
-long double ExactPowerOfTen(int exponent) {
-    long double power = 1.0L;
-    for (int i = 0; i < exponent; ++i)
-        power *= 10.0L;
-    return power;
+// The largest M whose product M × 10 rounds to a finite extended value: M × 10 must stay
+// below LDBL_MAX plus half its last place, (2^65 − 1) · 2^16319, and the significand
+// 0xCCCCCCCCCCCCCCCC = ⌊(2^67 − 4) / 10⌋ at 2^16317 is the last that does.
+constexpr long double kLargestToScale = 0xCCCCCCCCCCCCCCCCp16317L;
+static_assert(std::numeric_limits<long double>::max_exponent == 16384);
+
+// The largest decimal text ScaleByLargePowerOfTen writes: every integer digit of the largest
+// extended value (1.19 × 10^4932 has 4,933 of them), "e", a sign, the 19 digits of a long
+// long and the terminating NUL.
+constexpr int kMaxAccumulatorDigits = std::numeric_limits<long double>::max_exponent10 + 1;
+constexpr std::size_t kScaledTextSize = kMaxAccumulatorDigits + 1 + 1 + 19 + 1;
+
+// Beyond ±27: the digits are written out in full (a finite whole number, so "%.0Lf" is
+// exact) with the exponent, and the product read back, correctly rounded. The text holds
+// digits, "e" and a sign, nothing a locale spells differently (no radix character, no
+// grouping), so strtold reads it the same in every locale.
+[[gnu::noinline]] long double ScaleByLargePowerOfTen(long double digits, long long exponent) {
+    char decimal[kScaledTextSize];
+    std::snprintf(decimal, sizeof decimal, "%.0Lfe%lld", digits, exponent);
+    return std::strtold(decimal, nullptr);
 }
 
 // The exact product digits × 10^exponent rounded once to extended precision, ties to
-// even; infinity when it lies beyond the extended range. Within ±27 the power of ten is
-// exact and the FPU's single multiplication or division is that rounding; beyond, the C
-// library's correctly rounded decimal conversion does it.
-long double ScaleByPowerOfTen(long double digits, long long exponent) {
+// even; infinity when it lies beyond the extended range. digits is a finite whole number.
+// Within ±27 the power of ten is exact and the FPU's single multiplication or division is
+// that rounding; beyond, the C library's correctly rounded decimal conversion does it.
+inline long double ScaleByPowerOfTen(long double digits, long long exponent) {
     if (digits == 0.0L || exponent == 0)
         return digits;
     if (exponent > 0 && exponent <= kMaxExactPowerOfTen)
-        return detail::Pin(digits * ExactPowerOfTen(static_cast<int>(exponent)));
+        return digits * kExactPowersOfTen[exponent];
     if (exponent < 0 && -exponent <= kMaxExactPowerOfTen)
-        return detail::Pin(digits / ExactPowerOfTen(static_cast<int>(-exponent)));
-
-    // The accumulated digits are an integer held exactly by the long double; write them
-    // out in full with the exponent, in the C locale, and read the product back.
-    char mantissa[5000];
-    std::snprintf(mantissa, sizeof mantissa, "%.0Lf", digits);
-    std::string decimal = mantissa;
-    decimal += 'e';
-    decimal += std::to_string(exponent);
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return strtold_l(decimal.c_str(), nullptr, cLocale);
+        return digits / kExactPowersOfTen[-exponent];
+    return ScaleByLargePowerOfTen(digits, exponent);
 }
 
 }  // namespace
@@ -118,31 +131,53 @@ std::int32_t ParseToothCount(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-double ParseReal(std::string_view text, const TFormatSettings& settings) {
+double detail::ParseRealText(std::string_view text, const TUtf8Char& separator) {
     const auto reject = [&] { return EConvertError::InvalidFloat(text); };
-    const std::string separator = detail::EncodeUtf8(settings.DecimalSeparator);
     std::size_t pos = SkipSpaces(text, 0);
 
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         negative = text[pos++] == '-';
 
-    // The digits, integer and fraction alike, accumulate into one extended integer,
+    // The digits, integer and fraction alike, accumulate into one extended integer M,
     // one digit at a time; each fraction digit lowers the decimal exponent by one.
+    // While M stays below 2^64 every step is exact, so the digits are gathered in a 64-bit
+    // integer (no rounding to pin); from the digit that would pass 2^64 on, in extended
+    // precision, each step rounded. Once M × 10 would leave the extended range, M is
+    // full: a further digit only counts for its place (an integer digit raises the
+    // exponent, a fraction digit leaves it); its value lies far below M's last place,
+    // where it had no effect on M for the last thousands of digits already.
+    constexpr std::uint64_t kLastExact = (UINT64_MAX - 9) / 10;  // × 10 + 9 still fits
+    std::uint64_t exact = 0;
+    bool extended = false;
     long double digits = 0.0L;
     long long exponent = 0;
     bool mantissaSeen = false;
     const auto readDigits = [&](bool fraction) {
         for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
-            digits = detail::Pin(digits * 10.0L);
-            digits = detail::Pin(digits + static_cast<long double>(text[pos] - '0'));
-            exponent -= fraction ? 1 : 0;
             mantissaSeen = true;
+            const int digit = text[pos] - '0';
+            if (!extended && exact <= kLastExact) [[likely]] {
+                exact = exact * 10 + static_cast<std::uint64_t>(digit);
+            } else {
+                if (!extended) {
+                    digits = static_cast<long double>(exact);  // exact: below 2^64
+                    extended = true;
+                }
+                if (digits > kLargestToScale) {
+                    exponent += fraction ? 0 : 1;
+                    continue;
+                }
+                digits = Pin(digits * 10.0L);
+                digits = Pin(digits + static_cast<long double>(digit));
+            }
+            exponent -= fraction ? 1 : 0;
         }
     };
     readDigits(false);
-    if (text.substr(pos).starts_with(separator)) {
-        pos += separator.size();
+    if (pos < text.size() && text[pos] == separator.Bytes[0] &&
+        text.substr(pos).starts_with(separator.View())) {
+        pos += separator.Size;
         mantissaSeen = true;
         readDigits(true);
     }
@@ -163,7 +198,16 @@ double ParseReal(std::string_view text, const TFormatSettings& settings) {
     if (SkipSpaces(text, pos) != text.size())
         throw reject();
 
-    const long double scaled = std::isinf(digits) ? digits : ScaleByPowerOfTen(digits, exponent);
+    if (!extended) {
+        // Without a power of ten, the one rounding is that of the exact integer to double.
+        if (exponent == 0 || exact == 0) {
+            const double value = static_cast<double>(exact);
+            return negative ? -value : value;
+        }
+        digits = static_cast<long double>(exact);  // exact: below 2^64
+    }
+    // Beyond the extended range: the value itself is out of reach, not only a double's.
+    const long double scaled = ScaleByPowerOfTen(digits, exponent);
     if (std::isinf(scaled))
         throw reject();
     // Inside the extended range but beyond the double range: the rounding overflows.
@@ -171,6 +215,10 @@ double ParseReal(std::string_view text, const TFormatSettings& settings) {
     if (std::isinf(value))
         throw EOverflow();
     return value;
+}
+
+double ParseReal(std::string_view text, const TFormatSettings& settings) {
+    return detail::ParseRealText(text, detail::EncodeUtf8(settings.DecimalSeparator));
 }
 
 }  // namespace gearspan

@@ -1,37 +1,61 @@
 #include "calc/request.h"
 
+#include <string>
+
+#include "calc/request_parts.h"
 #include "calc/span.h"
+#include "calc/utf8.h"
 
 namespace gearspan {
 
 void RunCalculationRequest(const TRequestTexts& texts, const TDeliver& deliver,
                            const TFormatSettings& settings) {
+    const detail::TUtf8Char separator = detail::EncodeUtf8(settings.DecimalSeparator);
     // Designated initializers evaluate in order: the first text that fails is reported,
     // before any arithmetic (docs/behaviour.md).
     const TSpanInput input{.ToothCount = ParseToothCount(texts.ToothCountText),
-                           .Module = ParseReal(texts.ModuleText, settings),
-                           .HelixAngle = ParseReal(texts.HelixAngleText, settings),
-                           .ProfileShift = ParseReal(texts.ProfileShiftText, settings),
-                           .PressureAngle = ParseReal(texts.PressureAngleText, settings)};
-    const TSpanResult span = CalculateSpan(input);
-
+                           .Module = detail::ParseRealText(texts.ModuleText, separator),
+                           .HelixAngle = detail::ParseRealText(texts.HelixAngleText, separator),
+                           .ProfileShift = detail::ParseRealText(texts.ProfileShiftText, separator),
+                           .PressureAngle = detail::ParseRealText(texts.PressureAngleText, separator)};
+    // Row n (k, k − 1, k + 1): its length text, then its count text, into their slots.
     struct TRow {
-        std::int32_t n;
         TResultSlot lengthSlot;
         TResultSlot teethSlot;
     };
-    // k ± 1 cannot overflow: CalculateSpan keeps both inside the 32-bit range.
-    const TRow rows[] = {
-        {span.K, TResultSlot::rsLengthK, TResultSlot::rsTeethK},
-        {span.K - 1, TResultSlot::rsLengthKMinus1, TResultSlot::rsTeethKMinus1},
-        {span.K + 1, TResultSlot::rsLengthKPlus1, TResultSlot::rsTeethKPlus1},
+    static constexpr TRow kRows[] = {
+        {TResultSlot::rsLengthK, TResultSlot::rsTeethK},
+        {TResultSlot::rsLengthKMinus1, TResultSlot::rsTeethKMinus1},
+        {TResultSlot::rsLengthKPlus1, TResultSlot::rsTeethKPlus1},
     };
-    // Each row is delivered before the next is formed, so a late failure keeps the rows
-    // already shown; nothing is rolled back, on purpose (docs/behaviour.md).
-    for (const TRow& row : rows) {
-        deliver(row.lengthSlot, FormatLength(SpanLength(span, row.n), settings));
-        deliver(row.teethSlot, FormatCount(row.n));
+    std::string text;  // one buffer for all six texts
+    const auto deliverRow = [&](int row, double length, std::int32_t count) {
+        text.assign(detail::FormatLengthText(length, separator).View());
+        deliver(kRows[row].lengthSlot, text);
+        text.assign(detail::FormatCountText(count).View());
+        deliver(kRows[row].teethSlot, text);
+    };
+
+    // Usually nothing faults: the span and all three lengths come from one fast run, and
+    // nothing left to do can fail, so forming the later lengths before the first row is
+    // delivered changes nothing the caller sees.
+    TSpanResult span;
+    double lengths[3];
+    if (detail::TryRows(input, span, lengths)) [[likely]] {
+        const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
+        for (int row = 0; row < 3; ++row)
+            deliverRow(row, lengths[row], counts[row]);
+        return;
     }
+
+    // Something faults or runs past a limit: the checked way, row by row. Each row is
+    // delivered before the next is formed, so a late failure keeps the rows already shown;
+    // nothing is rolled back, on purpose (docs/behaviour.md).
+    span = CalculateSpan(input);
+    // k ± 1 cannot overflow: CalculateSpan keeps both inside the 32-bit range.
+    const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
+    for (int row = 0; row < 3; ++row)
+        deliverRow(row, SpanLength(span, counts[row]), counts[row]);
 }
 
 }  // namespace gearspan

@@ -1,6 +1,9 @@
 #include "calc/span.h"
 
+#include <cmath>
+
 #include "calc/checked_float.h"
+#include "calc/request_parts.h"
 
 namespace gearspan {
 
@@ -27,8 +30,9 @@ TQuantities FormQuantities(const TSpanInput& input) {
     const TExt z = static_cast<long double>(input.ToothCount);
     const double x = input.ProfileShift;
 
-    const double cosAlpha = detail::Cos(Radians<TExt>(input.PressureAngle)).ToDouble();
-    const double sinAlpha = detail::Sin(Radians<TExt>(input.PressureAngle)).ToDouble();
+    const TExt alpha = Radians<TExt>(input.PressureAngle);  // the same value for both
+    const double cosAlpha = detail::Cos(alpha).ToDouble();
+    const double sinAlpha = detail::Sin(alpha).ToDouble();
     const double tanAlpha = (TExt(sinAlpha) / cosAlpha).ToDouble();
     const double cosBeta = detail::Cos(Radians<TExt>(input.HelixAngle)).ToDouble();
     // Transverse pressure angle α_t of the helical gear, and its involute.
@@ -61,26 +65,9 @@ double FormSpanLength(const TSpanResult& span, std::int32_t n) {
         .ToDouble();
 }
 
-}  // namespace
-
-TSpanResult CalculateSpan(const TSpanInput& input) {
-    TQuantities q;
-    detail::RunGuarded([&] { q = FormQuantities<detail::TExtFast>(input); },
-                       [&] { FormQuantities<detail::TExtChecked>(input); });
-
-    // k = t + 1 if A − 0.5 ≥ t, else t: halves go up for A ≥ 0, below zero A is truncated.
-    // A negative or meaningless k is passed on, not rejected (docs/behaviour.md).
-    // |A| ≥ 2^63 (α = 90 among them) fails as an invalid operation, 2^31 ≤ |A| as an
-    // overflow: the counts are 32-bit, not widened (docs/behaviour.md).
-    const std::int32_t truncated = detail::TruncToInt32(q.a);
-    // A − 0.5 is exact in extended precision, so the comparison is exact.
-    const std::int64_t k =
-        static_cast<long double>(q.a) - 0.5L >= truncated ? std::int64_t{truncated} + 1 : truncated;
-    // The window shows k − 1 and k + 1 as counts too: all three must be 32-bit.
-    if (k - 1 < INT32_MIN || k + 1 > INT32_MAX)
-        throw EOverflow();
-
-    return TSpanResult{.K = static_cast<std::int32_t>(k),
+// The result for the quantities and k.
+TSpanResult MakeResult(const TSpanInput& input, const TQuantities& q, std::int32_t k) {
+    return TSpanResult{.K = k,
                        .ToothCount = input.ToothCount,
                        .Module = input.Module,
                        .ProfileShift = input.ProfileShift,
@@ -89,11 +76,60 @@ TSpanResult CalculateSpan(const TSpanInput& input) {
                        .InvAlphaT = q.invAlphaT};
 }
 
+// k from A, which must lie below 2^31 in magnitude: A truncated, plus one when the
+// fraction is a half or more (A − 0.5 is exact in extended precision, so the comparison
+// is exact). Below zero this truncates: it is "halves up" only for A ≥ 0.
+std::int64_t KFromA(double a, std::int32_t truncated) {
+    return static_cast<long double>(a) - 0.5L >= truncated ? std::int64_t{truncated} + 1 : truncated;
+}
+
+// The window shows k − 1 and k + 1 as counts too: all three must be 32-bit.
+bool NeighboursFit(std::int64_t k) { return k - 1 >= INT32_MIN && k + 1 <= INT32_MAX; }
+
+}  // namespace
+
+TSpanResult CalculateSpan(const TSpanInput& input) {
+    TQuantities q;
+    detail::RunGuarded([&] { q = FormQuantities<detail::TExtFast>(input); },
+                       [&] { FormQuantities<detail::TExtChecked>(input); });
+
+    // A negative or meaningless k is passed on, not rejected (docs/behaviour.md).
+    // |A| ≥ 2^63 (α = 90 among them) fails as an invalid operation, 2^31 ≤ |A| as an
+    // overflow: the counts are 32-bit, not widened (docs/behaviour.md).
+    const std::int64_t k = KFromA(q.a, detail::TruncToInt32(q.a));
+    if (!NeighboursFit(k))
+        throw EOverflow();
+    return MakeResult(input, q, static_cast<std::int32_t>(k));
+}
+
 double SpanLength(const TSpanResult& span, std::int32_t n) {
     double length = 0;
     detail::RunGuarded([&] { length = FormSpanLength<detail::TExtFast>(span, n); },
                        [&] { FormSpanLength<detail::TExtChecked>(span, n); });
     return length;
+}
+
+bool detail::TryRows(const TSpanInput& input, TSpanResult& span, double (&lengths)[3]) {
+    // The flags are not cleared first: reading them costs as much as the test at the
+    // end. A fault flag left over from before only sends the request the checked way,
+    // which clears it before it calculates.
+    const TQuantities q = FormQuantities<TExtFast>(input);
+    // A NaN fails this test too.
+    if (!(std::fabs(q.a) < kTwoTo31))
+        return false;
+    const std::int64_t k = KFromA(q.a, static_cast<std::int32_t>(q.a));
+    if (!NeighboursFit(k))
+        return false;
+    span = MakeResult(input, q, static_cast<std::int32_t>(k));
+    const std::int32_t counts[3] = {span.K, span.K - 1, span.K + 1};
+    bool printable = true;
+    for (int row = 0; row < 3; ++row) {
+        lengths[row] = FormSpanLength<TExtFast>(span, counts[row]);
+        printable &= std::fabs(lengths[row]) < kTwoTo31;  // FormatLength's limit; NaN fails
+    }
+    // The one flag test: every operation above is the fast form of one that CalculateSpan
+    // and SpanLength perform, so no flag means that they would raise no fault either.
+    return PendingFaults() == 0 && printable;
 }
 
 }  // namespace gearspan

@@ -103,6 +103,33 @@ TEST(ParseReal, BeyondTheDoubleRangeOverflows) {
     }
 }
 
+TEST(ParseReal, TheValueDecidesNotTheLength) {
+    // Past some 4,932 digits the accumulator is full and further digits count only for
+    // their place: long texts whose value is in range are read...
+    const std::string zeros(5000, '0');
+    EXPECT_EQ(ParseReal("0.5" + zeros.substr(0, 4940)), 0.5);
+    EXPECT_EQ(ParseReal("1" + zeros + "e-4999"), 10);
+    EXPECT_EQ(ParseReal("-2" + zeros.substr(0, 4940) + "e-4939"), -20);
+    EXPECT_EQ(ParseReal("0," + std::string(6000, '3'), {U','}), 1.0 / 3);
+    // ...digits past the full accumulator change nothing but the place...
+    EXPECT_EQ(ParseReal("1" + zeros.substr(0, 4932) + "e-4932"), 1);
+    EXPECT_EQ(ParseReal("1" + zeros.substr(0, 4990) + "e-4990"), 1);
+    EXPECT_EQ(ParseReal("0." + std::string(5000, '7')), ParseReal("0." + std::string(7000, '7')));
+    // ...a value too small even for an extended denormal is zero, as for short texts...
+    EXPECT_EQ(ParseReal("0." + zeros + "1"), 0);
+    // ...and only a value beyond the extended range, however written, is a bad text. The
+    // largest extended value is 1.18973149535723176502…e4932 and the values from the
+    // midpoint to 2^16384 on (1.18973149535723176505…e4932) round beyond it.
+    for (const std::string& text : {std::string(6000, '9'), "1" + zeros, "1" + zeros + "e-67",
+                                   std::string("1.189731495357231766e4932")}) {
+        SCOPED_TRACE(text.substr(0, 30));
+        EXPECT_THROW(ParseReal(text), EConvertError);
+    }
+    EXPECT_THROW(ParseReal("1.189731495357231765e4932"), EOverflow);
+    EXPECT_THROW(ParseReal("-1.189731495357231765e4932"), EOverflow);
+    EXPECT_THROW(ParseReal("1" + zeros + "e-68"), EOverflow);
+}
+
 TEST(ParseReal, ExponentDigitsStopAtFiveHundred) {
     // "1e4999": 4, 49, 499 are below 500, so the fourth digit is still read; "1e5000"
     // reaches 500 after three digits and its fourth is trailing text.

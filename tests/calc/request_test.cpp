@@ -1,6 +1,7 @@
 // Whole requests: five texts in, six texts out, in slot order, or a failure.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +211,15 @@ TEST(Request, CommaSeparatorReadsAndPrints) {
                              .ProfileShiftText = "-0.2", .PressureAngleText = "20"},
                             nullptr, comma),
                  EConvertError);
+}
+
+TEST(Request, FaultFlagsLeftByOtherCodeDoNotFailIt) {
+    // The request tests the sticky flags once for the whole calculation: flags raised
+    // before it (by a caller's own arithmetic, or a rejected text) must not count.
+    std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    EXPECT_EQ(Texts(RunRequest({"30", "1", "0", "0", "20"})),
+              (std::vector<std::string>{"10.7526", "4", "7.8005", "3", "13.7048", "5"}));
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
 }
 
 TEST(Request, SameTextsSameResults) {

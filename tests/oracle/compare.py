@@ -322,6 +322,17 @@ def special_rows():
     with_text(1, "2" + ARABIC_DECIMAL_SEPARATOR + "5", ",")
     with_text(1, "2" + ARABIC_DECIMAL_SEPARATOR + "5", ARABIC_DECIMAL_SEPARATOR)
 
+    # The edge of the extended range, and texts long enough to fill the digit accumulator:
+    # the value decides, not the length.
+    for text in ("1.189731495357231765e4932", "-1.189731495357231765e4932",
+                 "1.189731495357231766e4932", "11897314953572317655e4913"):
+        with_text(1, text)
+    for text in ("0.5" + "0" * 4940, "1" + "0" * 5000 + "e-4999", "1" + "0" * 4932 + "e-4932",
+                 "0." + "1" * 6000, "1" + "0" * 5000 + "e-5000", "-" + "3" * 5000 + "e-4990",
+                 "9" * 4932 + "e-4931", "9" * 4933 + "e-4931"):
+        with_text(1, text)
+    with_text(4, "2" + "0" * 4940 + "," + "0" * 10 + "e-4939", ",")
+
     # The first failing text in reading order wins.
     rows.append((".", ("", "", "0", "0", "20")))
     rows.append((".", ("30", "x", "y", "z", "w")))

@@ -309,23 +309,38 @@ def parse_real(text, separator):
         negative = text[position] == "-"
         position += 1
 
+    # M accumulates every digit, each step rounded to extended, until M × 10 would lie
+    # beyond the extended range; from then on M is full and a digit only counts for its
+    # place: an integer digit raises the exponent, a fraction digit leaves it.
     mantissa = Fraction(0)
     fraction_digits = 0
+    places_beyond = 0
+    full = False
     seen_digit_or_separator = False
-    try:
+
+    def accumulate(digit, fraction):
+        nonlocal mantissa, fraction_digits, places_beyond, full
+        if not full:
+            try:
+                product = mul(mantissa, 10)
+            except Failure:
+                full = True
+        if full:
+            places_beyond += 0 if fraction else 1
+            return
+        mantissa = add(product, digit)
+        fraction_digits += 1 if fraction else 0
+
+    while at(DECIMAL_DIGITS):
+        accumulate(int(text[position]), False)
+        position += 1
+        seen_digit_or_separator = True
+    if position < end and text[position] == separator:
+        position += 1
+        seen_digit_or_separator = True
         while at(DECIMAL_DIGITS):
-            mantissa = add(mul(mantissa, 10), int(text[position]))
+            accumulate(int(text[position]), True)
             position += 1
-            seen_digit_or_separator = True
-        if position < end and text[position] == separator:
-            position += 1
-            seen_digit_or_separator = True
-            while at(DECIMAL_DIGITS):
-                mantissa = add(mul(mantissa, 10), int(text[position]))
-                fraction_digits += 1
-                position += 1
-    except Failure:
-        raise invalid_float(text)  # beyond the extended range
     if not seen_digit_or_separator:
         raise invalid_float(text)
 
@@ -348,7 +363,7 @@ def parse_real(text, separator):
 
     # One extended operation: the exact product M × 10^e rounded to 64 bits.
     try:
-        scaled = ext(mantissa * Fraction(10) ** (exponent - fraction_digits))
+        scaled = ext(mantissa * Fraction(10) ** (exponent - fraction_digits + places_beyond))
     except Failure:
         raise invalid_float(text)
     if negative:

@@ -1,0 +1,45 @@
+// The pieces a request is assembled from, in forms that allocate nothing: the separator
+// comes in as its UTF-8 bytes and a length text goes out in a fixed buffer. Each behaves
+// exactly as the public function of the same rule in number_text.h and span.h.
+// Internal to the calculation library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "calc/span.h"
+#include "calc/utf8.h"
+
+namespace gearspan::detail {
+
+// The longest length text: "-2147483647.9999" with a four-byte separator.
+struct TLengthText {
+    char Bytes[24];
+    std::size_t Size = 0;
+    std::string_view View() const { return {Bytes, Size}; }
+};
+
+// CalculateSpan and W(k), W(k − 1), W(k + 1) in one fast run with a single test of the
+// fault flags. True when no fault flag is set at the end and every length can be printed
+// (|W| < 2^31): then span and lengths hold exactly what CalculateSpan and SpanLength
+// give. False on any fault or limit, or a fault flag already set before: the caller then
+// goes the checked way, row by row, which clears the flags, raises the right failure at
+// the right row and delivers the rows before it.
+bool TryRows(const TSpanInput& input, TSpanResult& span, double (&lengths)[3]);
+
+// ParseReal with the separator's UTF-8 bytes.
+double ParseRealText(std::string_view text, const TUtf8Char& separator);
+
+// FormatLength with the separator's UTF-8 bytes.
+TLengthText FormatLengthText(double length, const TUtf8Char& separator);
+
+// FormatCount into a fixed buffer.
+struct TCountText {
+    char Bytes[12];
+    std::size_t Size = 0;
+    std::string_view View() const { return {Bytes, Size}; }
+};
+TCountText FormatCountText(std::int32_t count);
+
+}  // namespace gearspan::detail
