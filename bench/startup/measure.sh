@@ -45,15 +45,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The optimized build, as users get it. The build's output is shown only when it fails.
-configure=(-DCMAKE_BUILD_TYPE=Release -DGEARSPAN_BUILD_UI=ON -DGEARSPAN_BENCH=ON)
-[[ -e "$build_dir/CMakeCache.txt" ]] || configure+=(-DBUILD_TESTING=OFF)
-if ! { timeout 900 cmake -S "$root" -B "$build_dir" "${configure[@]}" &&
-       timeout 900 cmake --build "$build_dir" -j "${JOBS:-6}" \
-           --target gearspan minimal_window label_window click_latency; } >"$work/build.log" 2>&1; then
-    cat "$work/build.log" >&2
-    fail "the Release build failed (is add_subdirectory(startup) in bench/CMakeLists.txt?)"
-fi
+source "$here/common.sh"
+build_release_targets gearspan minimal_window label_window click_latency
 gearspan=$build_dir/ui/gearspan
 minimal=$build_dir/bench/startup/minimal_window
 label=$build_dir/bench/startup/label_window

@@ -23,14 +23,8 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-configure=(-DCMAKE_BUILD_TYPE=Release -DGEARSPAN_BUILD_UI=ON -DGEARSPAN_BENCH=ON)
-[[ -e "$build_dir/CMakeCache.txt" ]] || configure+=(-DBUILD_TESTING=OFF)
-if ! { timeout 900 cmake -S "$root" -B "$build_dir" "${configure[@]}" &&
-       timeout 900 cmake --build "$build_dir" -j "${JOBS:-6}" --target startup_phases; } \
-        >"$work/build.log" 2>&1; then
-    cat "$work/build.log" >&2
-    fail "the Release build failed"
-fi
+source "$here/common.sh"
+build_release_targets startup_phases
 
 unset LANGUAGE LANG LC_NUMERIC LC_CTYPE WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 export LC_ALL=C.UTF-8
