@@ -13,6 +13,13 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 failures=0
 
+# The scripts are run from a copy the other user can read: the checkout itself may lie
+# below a folder only its owner may enter (mktemp -d makes such folders).
+mkdir "$work/repo"
+cp -r "$repo/scripts" "$work/repo/"
+chmod -R a+rX "$work/repo"
+repo=$work/repo
+
 bad() {
     echo "FAIL: $case_name: $*"
     echo "  status $status; output:"

@@ -59,7 +59,12 @@ def wait_for(what, probe, seconds=WAIT_SECONDS, seen=lambda: ""):
     deadline = time.monotonic() + seconds
     while True:
         pump()
-        found = probe()
+        try:
+            found = probe()
+        except GLib.GError:
+            # An object the probe walked went away under it (a closing box, say): the
+            # tree is changing, so look again.
+            found = None
         if found:
             return found
         if time.monotonic() > deadline:
