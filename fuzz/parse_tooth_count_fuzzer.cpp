@@ -18,13 +18,14 @@ using namespace gearspan::fuzz;
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The digit's value by its place in the list of hexadecimal digits, either case.
 int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    constexpr std::string_view kLower = "0123456789abcdef";
+    constexpr std::string_view kUpper = "0123456789ABCDEF";
+    if (const std::size_t at = kLower.find(c); at != std::string_view::npos)
+        return static_cast<int>(at);
+    if (const std::size_t at = kUpper.find(c); at != std::string_view::npos)
+        return static_cast<int>(at);
     return -1;
 }
 
