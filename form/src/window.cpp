@@ -1,0 +1,102 @@
+#include "form/window.h"
+
+#include <algorithm>
+
+namespace gearspan {
+namespace {
+
+// The control the predicate picks; the table has exactly one for every role asked for.
+template <class TPredicate>
+const TControlLayout& OnlyControl(TPredicate&& picks)
+{
+    return *std::find_if(kControls.begin(), kControls.end(), picks);
+}
+
+}  // namespace
+
+const TControlLayout* FindControl(std::string_view name)
+{
+    const auto found = std::find_if(kControls.begin(), kControls.end(),
+                                    [name](const TControlLayout& control) { return control.Name == name; });
+    return found == kControls.end() ? nullptr : &*found;
+}
+
+const TControlLayout& InputControl(TInputField field)
+{
+    return OnlyControl([field](const TControlLayout& control) {
+        return control.Role == TControlRole::roInput && control.Input == field;
+    });
+}
+
+const TControlLayout& InputCaption(TInputField field)
+{
+    return OnlyControl([field](const TControlLayout& control) {
+        return control.Role == TControlRole::roCaption && control.Input == field;
+    });
+}
+
+const TControlLayout& OutputControl(TResultSlot slot)
+{
+    return OnlyControl([slot](const TControlLayout& control) {
+        return control.Role == TControlRole::roOutput && control.Slot == slot;
+    });
+}
+
+const TControlLayout& OutputCaption(TResultSlot slot)
+{
+    return OnlyControl([slot](const TControlLayout& control) {
+        return control.Role == TControlRole::roCaption && control.Slot == slot;
+    });
+}
+
+const TControlLayout& RunButton()
+{
+    return OnlyControl([](const TControlLayout& control) { return control.Role == TControlRole::roRunButton; });
+}
+
+const std::array<const TControlLayout*, kTabStopCount>& TabSequence()
+{
+    static const std::array<const TControlLayout*, kTabStopCount> sequence = [] {
+        std::array<const TControlLayout*, kTabStopCount> ordered{};
+        for (const TControlLayout& control : kControls) {
+            if (control.TabOrder != kNoTabStop)
+                ordered.at(static_cast<std::size_t>(control.TabOrder)) = &control;
+        }
+        return ordered;
+    }();
+    return sequence;
+}
+
+std::optional<TColourRole> BackgroundOf(const TControlLayout& control)
+{
+    if (const std::optional<TColourRole> own = StyleSpecOf(control.Style).Background)
+        return own;
+    switch (control.Kind) {
+    case TControlKind::ckImage: return std::nullopt;
+    case TControlKind::ckLabel: return TColourRole::clButtonFace;
+    case TControlKind::ckEdit: return TColourRole::clWindow;
+    case TControlKind::ckButton: return TColourRole::clButtonFace;
+    }
+    return std::nullopt;
+}
+
+TInputParameter InputParameter(TInputField field)
+{
+    const TControlLayout& input = InputControl(field);
+    return {.Field = field, .Caption = InputCaption(field).Text, .Preset = input.Text,
+            .SpokenName = input.AccessibleName};
+}
+
+std::string TRequestTexts::* RequestTextOf(TInputField field)
+{
+    switch (field) {
+    case TInputField::ifToothCount: return &TRequestTexts::ToothCountText;
+    case TInputField::ifModule: return &TRequestTexts::ModuleText;
+    case TInputField::ifHelixAngle: return &TRequestTexts::HelixAngleText;
+    case TInputField::ifProfileShift: return &TRequestTexts::ProfileShiftText;
+    case TInputField::ifPressureAngle: return &TRequestTexts::PressureAngleText;
+    }
+    return &TRequestTexts::ToothCountText;
+}
+
+}  // namespace gearspan
