@@ -5,11 +5,14 @@
 namespace gearspan {
 namespace {
 
-// The control the predicate picks; the table has exactly one for every role asked for.
-template <class TPredicate>
-const TControlLayout& OnlyControl(TPredicate&& picks)
+// The one control of the role that names this input or result slot; the table has exactly
+// one for every pair asked for.
+const TControlLayout& OnlyControl(TControlRole role, std::optional<TInputField> input = std::nullopt,
+                                  std::optional<TResultSlot> slot = std::nullopt)
 {
-    return *std::find_if(kControls.begin(), kControls.end(), picks);
+    return *std::find_if(kControls.begin(), kControls.end(), [&](const TControlLayout& control) {
+        return control.Role == role && control.Input == input && control.Slot == slot;
+    });
 }
 
 }  // namespace
@@ -21,38 +24,20 @@ const TControlLayout* FindControl(std::string_view name)
     return found == kControls.end() ? nullptr : &*found;
 }
 
-const TControlLayout& InputControl(TInputField field)
-{
-    return OnlyControl([field](const TControlLayout& control) {
-        return control.Role == TControlRole::roInput && control.Input == field;
-    });
-}
-
-const TControlLayout& InputCaption(TInputField field)
-{
-    return OnlyControl([field](const TControlLayout& control) {
-        return control.Role == TControlRole::roCaption && control.Input == field;
-    });
-}
+const TControlLayout& InputControl(TInputField field) { return OnlyControl(TControlRole::roInput, field); }
+const TControlLayout& InputCaption(TInputField field) { return OnlyControl(TControlRole::roCaption, field); }
 
 const TControlLayout& OutputControl(TResultSlot slot)
 {
-    return OnlyControl([slot](const TControlLayout& control) {
-        return control.Role == TControlRole::roOutput && control.Slot == slot;
-    });
+    return OnlyControl(TControlRole::roOutput, std::nullopt, slot);
 }
 
 const TControlLayout& OutputCaption(TResultSlot slot)
 {
-    return OnlyControl([slot](const TControlLayout& control) {
-        return control.Role == TControlRole::roCaption && control.Slot == slot;
-    });
+    return OnlyControl(TControlRole::roCaption, std::nullopt, slot);
 }
 
-const TControlLayout& RunButton()
-{
-    return OnlyControl([](const TControlLayout& control) { return control.Role == TControlRole::roRunButton; });
-}
+const TControlLayout& RunButton() { return OnlyControl(TControlRole::roRunButton); }
 
 const std::array<const TControlLayout*, kTabStopCount>& TabSequence()
 {
