@@ -5,6 +5,41 @@
 namespace gearspan {
 namespace {
 
+// How many controls of the table have this role and name this input or slot.
+constexpr int CountControls(TControlRole role, std::optional<TInputField> input = std::nullopt,
+                            std::optional<TResultSlot> slot = std::nullopt)
+{
+    int count = 0;
+    for (const TControlLayout& control : kControls)
+        count += control.Role == role && control.Input == input && control.Slot == slot ? 1 : 0;
+    return count;
+}
+
+// The lookups below rely on the table being whole: one field and one caption for every
+// input and every result slot, one button, and each tab position taken once.
+constexpr bool TableIsWhole()
+{
+    for (const TInputField field : kInputFields) {
+        if (CountControls(TControlRole::roInput, field) != 1 || CountControls(TControlRole::roCaption, field) != 1)
+            return false;
+    }
+    for (const TResultSlot slot : kResultSlots) {
+        if (CountControls(TControlRole::roOutput, std::nullopt, slot) != 1 ||
+            CountControls(TControlRole::roCaption, std::nullopt, slot) != 1)
+            return false;
+    }
+    for (int order = 0; order < int(kTabStopCount); ++order) {
+        int taken = 0;
+        for (const TControlLayout& control : kControls)
+            taken += control.TabOrder == order ? 1 : 0;
+        if (taken != 1)
+            return false;
+    }
+    return CountControls(TControlRole::roRunButton) == 1;
+}
+
+static_assert(TableIsWhole(), "the window's table lacks a control, or has one twice");
+
 // The one control of the role that names this input or result slot; the table has exactly
 // one for every pair asked for.
 const TControlLayout& OnlyControl(TControlRole role, std::optional<TInputField> input = std::nullopt,
