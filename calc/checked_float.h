@@ -149,6 +149,15 @@ TExt Sin(TExt angle) {
     return TExt::Result(SinExtended(TExt::Operand(angle.Value())));
 }
 
+// cos and sin of one angle, as Cos and Sin give them (two operations, one reduction).
+template <class TExt>
+void CosSin(TExt angle, TExt& cosine, TExt& sine) {
+    long double cosValue = 0, sinValue = 0;
+    CosSinExtended(TExt::Operand(angle.Value()), cosValue, sinValue);
+    cosine = TExt::Result(cosValue);
+    sine = TExt::Result(sinValue);
+}
+
 template <class TExt>
 TExt Atan(TExt value) {
     return TExt::Result(AtanExtended(TExt::Operand(value.Value())));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "calc/extended_trig_tables.h"
 
@@ -119,18 +120,24 @@ bool RoundInterval(const U64* lo, const U64* hi, int count, int scale, bool nega
 // ---------------------------------------------------------------------------------------
 // The bits of 2/π.
 
-// The 64 bits of 2/π at positions from … from + 63, position i having the weight 2^-i
-// (positions below 1 are the zeros before the point).
-U64 TwoOverPiBits(int from) {
-    if (from < 1) {
-        const int shift = 1 - from;
-        return shift >= 64 ? 0 : TwoOverPiBits(1) >> shift;
+// 2/π with 128 zero bits in front: the bits before the point that a small argument's
+// shifted product reads.
+struct TPaddedTwoOverPi {
+    U64 words[2 + std::size(tables::kTwoOverPi)] = {};
+    constexpr TPaddedTwoOverPi() {
+        for (std::size_t i = 0; i < std::size(tables::kTwoOverPi); ++i)
+            words[2 + i] = tables::kTwoOverPi[i];
     }
-    const int word = (from - 1) / 64, shift = (from - 1) % 64;
-    U64 bits = tables::kTwoOverPi[word] << shift;
-    if (shift != 0)
-        bits |= tables::kTwoOverPi[word + 1] >> (64 - shift);
-    return bits;
+};
+constexpr TPaddedTwoOverPi kPaddedTwoOverPi;
+
+// The 64 bits of 2/π at positions from … from + 63, position i having the weight 2^-i
+// (positions below 1 are the zeros before the point); from ≥ −127.
+inline U64 TwoOverPiBits(int from) {
+    const int position = from + 127;  // in the padded table, from 0
+    const int word = position / 64, shift = position % 64;
+    const U64 high = kPaddedTwoOverPi.words[word] << shift;
+    return shift == 0 ? high : high | (kPaddedTwoOverPi.words[word + 1] >> (64 - shift));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -138,15 +145,15 @@ U64 TwoOverPiBits(int from) {
 
 constexpr U128 kOne = U128{1} << 127;
 
-// ⌊a · b / 2^128⌋.
+// a · b / 2^128, truncated, less at most one unit: the product of the two low words is
+// left out, which can lose no more than one carry into the high half.
 inline U128 MulHigh(U128 a, U128 b) {
     const U64 a0 = static_cast<U64>(a), a1 = static_cast<U64>(a >> 64);
     const U64 b0 = static_cast<U64>(b), b1 = static_cast<U64>(b >> 64);
-    const U128 p00 = static_cast<U128>(a0) * b0;
     const U128 p01 = static_cast<U128>(a0) * b1;
     const U128 p10 = static_cast<U128>(a1) * b0;
     const U128 p11 = static_cast<U128>(a1) * b1;
-    const U128 middle = (p00 >> 64) + static_cast<U64>(p01) + static_cast<U64>(p10);
+    const U128 middle = static_cast<U128>(static_cast<U64>(p01)) + static_cast<U64>(p10);
     return p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
 }
 
@@ -161,16 +168,38 @@ constexpr U128 InverseOf(U64 k) { return kOne / k; }
 
 constexpr U64 Factorial(int k) { return k <= 1 ? 1 : k * Factorial(k - 1); }
 
-// The rounding test's allowance at the fast level, in units of 2^-127.
-constexpr U128 kFastBound = 256;
+// The rounding test's allowance at the fast level, in units of 2^-127: 2^-110.
+constexpr U128 kFastBound = U128{1} << 17;
+
+// v in units of 2^-127 (v ≥ 2^64) rounded to the 64-bit significand, to nearest with ties
+// to even, as the significand and the position of the leading bit.
+inline void Round128(U128 v, U64& significand, int& leading) {
+    const U64 high = static_cast<U64>(v >> 64);
+    const int zeros = __builtin_clzll(high);
+    v <<= zeros;
+    U64 mant = static_cast<U64>(v >> 64);
+    const U64 rest = static_cast<U64>(v);
+    leading = 127 - zeros;
+    if (rest > (U64{1} << 63) || (rest == (U64{1} << 63) && (mant & 1))) {
+        if (++mant == 0) {
+            mant = U64{1} << 63;
+            ++leading;
+        }
+    }
+    significand = mant;
+}
 
 bool RoundFast(U128 value, bool negative, long double& result) {
-    if (value < kFastBound + (U128{1} << 63))
+    if (value < kFastBound + (U128{1} << 64))
         return false;
-    const U128 lo = value - kFastBound, hi = value + kFastBound;
-    const U64 loWords[2] = {static_cast<U64>(lo), static_cast<U64>(lo >> 64)};
-    const U64 hiWords[2] = {static_cast<U64>(hi), static_cast<U64>(hi >> 64)};
-    return RoundInterval(loWords, hiWords, 2, 127, negative, result);
+    U64 loMant = 0, hiMant = 0;
+    int loLeading = 0, hiLeading = 0;
+    Round128(value - kFastBound, loMant, loLeading);
+    Round128(value + kFastBound, hiMant, hiLeading);
+    if (loMant != hiMant || loLeading != hiLeading)
+        return false;
+    result = Encode(loMant, loLeading - 127 + kBias, negative);
+    return true;
 }
 
 // The reduced argument: |x| = (quadrant + s·fraction) · π/2 modulo 2π, fraction ∈ [0, 1/2]
@@ -211,15 +240,13 @@ void SinCosFast(U128 theta, U128& sine, U128& cosine) {
     const U128 t = theta - (static_cast<U128>(j) << 120);  // 0 ≤ t < 2^-7
     const U128 t2 = Mul(t, t);
     // sin t = t − t·t²·(1/3! − t²·(1/5! − …)); cos t = 1 − t²·(1/2! − t²·(1/4! − …)).
-    U128 p = kOne / Factorial(13);
-    p = kOne / Factorial(11) - Mul(t2, p);
+    U128 p = kOne / Factorial(11);
     p = kOne / Factorial(9) - Mul(t2, p);
     p = kOne / Factorial(7) - Mul(t2, p);
     p = kOne / Factorial(5) - Mul(t2, p);
     p = kOne / Factorial(3) - Mul(t2, p);
     const U128 sinT = t - Mul(Mul(t, t2), p);
-    U128 q = kOne / Factorial(12);
-    q = kOne / Factorial(10) - Mul(t2, q);
+    U128 q = kOne / Factorial(10);
     q = kOne / Factorial(8) - Mul(t2, q);
     q = kOne / Factorial(6) - Mul(t2, q);
     q = kOne / Factorial(4) - Mul(t2, q);
@@ -512,43 +539,73 @@ bool AtanSlow(const TParts& x, bool last, long double& result) {
 constexpr int kTinyExponent = kBias - 32;  // below 2^-32 in magnitude
 constexpr int kHugeExponent = kBias + 63;  // 2^63 and beyond
 
-long double SinCos(long double x, bool wantCos) {
+// The cosine or sine of M · 2^E at the wider levels, for an argument the fast level left
+// undecided.
+long double SinCosWide(U64 m, int e, bool wantCos, bool negativeArgument) {
+    long double result = 0;
+    if (SinCosSlow<3>(m, e, wantCos, negativeArgument, false, result) ||
+        SinCosSlow<6>(m, e, wantCos, negativeArgument, false, result))
+        return result;
+    SinCosSlow<12>(m, e, wantCos, negativeArgument, true, result);
+    return result;
+}
+
+// cos x and sin x, each only when wanted: the reduction and both polynomials serve both.
+void CosSin(long double x, bool wantCos, bool wantSin, long double& cosine, long double& sine) {
     const TParts parts = Decode(x);
-    if (parts.biasedExponent == 0x7fff || (parts.biasedExponent != 0 && !(parts.significand >> 63)))
-        return InvalidOperation(x);  // infinite, NaN or not a valid encoding
-    if (parts.biasedExponent >= kHugeExponent)
-        return 0.0L;
-    if (parts.biasedExponent < kTinyExponent)
-        return wantCos ? 1.0L : x;
+    if (parts.biasedExponent == 0x7fff || (parts.biasedExponent != 0 && !(parts.significand >> 63))) {
+        cosine = sine = InvalidOperation(x);  // infinite, NaN or not a valid encoding
+        return;
+    }
+    if (parts.biasedExponent >= kHugeExponent) {
+        cosine = sine = 0.0L;
+        return;
+    }
+    if (parts.biasedExponent < kTinyExponent) {
+        cosine = 1.0L;
+        sine = x;
+        return;
+    }
     const U64 m = parts.significand;
     const int e = parts.biasedExponent - kBias - 63;
 
     const TReducedFast reduced = ReduceFast(m, e);
     const U128 theta = MulHigh(reduced.fraction, Q127(tables::kHalfPiFast));
-    U128 sine = 0, cosine = 0;
-    SinCosFast(theta, sine, cosine);
+    U128 sinTheta = 0, cosTheta = 0;
+    SinCosFast(theta, sinTheta, cosTheta);
+    // For q = 0, 1, 2, 3 the sine of x is sin, cos, −sin, −cos of θ and the cosine cos,
+    // −sin, −cos, sin (sin θ taking the sign of the reduced fraction, sin x that of x).
     const unsigned q = reduced.quadrant;
-    const bool useSine = ((q & 1) != 0) == wantCos;
-    bool negative = wantCos ? ((q + 1) & 2) != 0 : (q & 2) != 0;
-    if (useSine)
-        negative ^= reduced.negated;
-    if (!wantCos)
-        negative ^= parts.negative;
-    long double result = 0;
-    if (RoundFast(useSine ? sine : cosine, negative, result))
-        return result;
-    if (SinCosSlow<3>(m, e, wantCos, parts.negative, false, result) ||
-        SinCosSlow<6>(m, e, wantCos, parts.negative, false, result))
-        return result;
-    SinCosSlow<12>(m, e, wantCos, parts.negative, true, result);
-    return result;
+    const bool odd = (q & 1) != 0;
+    if (wantCos) {
+        const bool negative = ((((q + 1) & 2) != 0) ^ (odd && reduced.negated));
+        if (!RoundFast(odd ? sinTheta : cosTheta, negative, cosine))
+            cosine = SinCosWide(m, e, true, parts.negative);
+    }
+    if (wantSin) {
+        const bool negative = (((q & 2) != 0) ^ (!odd && reduced.negated)) ^ parts.negative;
+        if (!RoundFast(odd ? cosTheta : sinTheta, negative, sine))
+            sine = SinCosWide(m, e, false, parts.negative);
+    }
 }
 
 }  // namespace
 
-long double CosExtended(long double x) { return SinCos(x, true); }
+long double CosExtended(long double x) {
+    long double cosine = 0, sine = 0;
+    CosSin(x, true, false, cosine, sine);
+    return cosine;
+}
 
-long double SinExtended(long double x) { return SinCos(x, false); }
+long double SinExtended(long double x) {
+    long double cosine = 0, sine = 0;
+    CosSin(x, false, true, cosine, sine);
+    return sine;
+}
+
+void CosSinExtended(long double x, long double& cosine, long double& sine) {
+    CosSin(x, true, true, cosine, sine);
+}
 
 long double AtanExtended(long double x) {
     const TParts parts = Decode(x);

@@ -62,4 +62,8 @@ long double CosExtended(long double x);
 long double SinExtended(long double x);
 long double AtanExtended(long double x);
 
+// cos x and sin x at once, the same values as CosExtended(x) and SinExtended(x) (and the
+// invalid operation raised once for an infinite or NaN x).
+void CosSinExtended(long double x, long double& cosine, long double& sine);
+
 }  // namespace gearspan::detail
