@@ -55,7 +55,8 @@ int BitLength(TUint128 value) {
 }
 
 // A non-negative integer in 64-bit words, least significant first, on the stack. The
-// largest held is 5^9884 shifted left by one (22,952 bits, 359 words).
+// largest held is a remainder just doubled, below 2 · 5^9884 (22,951 bits, 359 words);
+// a product m · 5^4932 has at most 11,516 bits.
 constexpr int kMaxWords = 362;
 
 class TWideInteger {
