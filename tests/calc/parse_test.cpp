@@ -1,6 +1,7 @@
 // Which texts the two parsers accept, what they read, and how they reject.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -151,6 +152,27 @@ TEST(ParseReal, LargePowersOfTenRoundOnceToExtendedThenToDouble) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(ParseReal(row.text), row.value);
     }
+}
+
+// The exact scaling is integer arithmetic: a text read through it leaves no fault flag
+// behind (a stale one would only send the next calculation the slow, checked way), and
+// its failures come from the value alone: beyond the extended range EConvertError, beyond
+// the double range the overflow of the rounding to double.
+TEST(ParseReal, LargePowersOfTenLeaveNoFaultFlag) {
+    constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    for (const std::string& text : {std::string("1e-4000"), std::string("1e300"),
+                                    std::string("9068515440586651496e-60"), std::string("1e-320"),
+                                    "0." + std::string(4000, '0') + "1"}) {
+        SCOPED_TRACE(text.substr(0, 30));
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ParseReal(text);
+        EXPECT_EQ(std::fetestexcept(kFaults), 0);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_THROW(ParseReal("1e4933"), EConvertError);
+    EXPECT_EQ(std::fetestexcept(kFaults), 0);  // the product is known infinite: no operation
+    EXPECT_THROW(ParseReal("1e4932"), EOverflow);
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(ParseReal, ExponentDigitsStopAtFiveHundred) {
