@@ -6,9 +6,11 @@
 //   - every hardware floating-point trap disabled.
 // The calculation tests the IEEE exception flags itself and raises its own failures; an
 // enabled trap would kill the process at the first overflow instead, and another precision
-// or rounding mode would change the digits of the results. A program calls
-// SetFloatingPointEnvironment once at start-up, on the thread that calculates, before any
-// request; code it runs later must leave the environment as it found it.
+// or rounding mode would change the digits of the results. The environment belongs to a
+// thread, and a new thread does not inherit it (on Windows every thread starts with the
+// x87 at 53-bit precision): every thread that calculates calls SetFloatingPointEnvironment
+// itself, before its first request; a program whose one thread calculates calls it once at
+// start-up. Code run later on that thread must leave the environment as it found it.
 #pragma once
 
 namespace gearspan {

@@ -1,11 +1,10 @@
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
 #include "calc/checked_float.h"
+#include "calc/decimal_scaling.h"
 #include "calc/failures.h"
 #include "calc/number_text.h"
 #include "calc/request_parts.h"
@@ -59,26 +58,11 @@ constexpr long double kExactPowersOfTen[kMaxExactPowerOfTen + 1] = {
 constexpr long double kLargestToScale = 0xCCCCCCCCCCCCCCCCp16317L;
 static_assert(std::numeric_limits<long double>::max_exponent == 16384);
 
-// The largest decimal text ScaleByLargePowerOfTen writes: every integer digit of the largest
-// extended value (1.19 × 10^4932 has 4,933 of them), "e", a sign, the 19 digits of a long
-// long and the terminating NUL.
-constexpr int kMaxAccumulatorDigits = std::numeric_limits<long double>::max_exponent10 + 1;
-constexpr std::size_t kScaledTextSize = kMaxAccumulatorDigits + 1 + 1 + 19 + 1;
-
-// Beyond ±27: the digits are written out in full (a finite whole number, so "%.0Lf" is
-// exact) with the exponent, and the product read back, correctly rounded. The text holds
-// digits, "e" and a sign, nothing a locale spells differently (no radix character, no
-// grouping), so strtold reads it the same in every locale.
-[[gnu::noinline]] long double ScaleByLargePowerOfTen(long double digits, long long exponent) {
-    char decimal[kScaledTextSize];
-    std::snprintf(decimal, sizeof decimal, "%.0Lfe%lld", digits, exponent);
-    return std::strtold(decimal, nullptr);
-}
-
 // The exact product digits × 10^exponent rounded once to extended precision, ties to
 // even; infinity when it lies beyond the extended range. digits is a finite whole number.
 // Within ±27 the power of ten is exact and the FPU's single multiplication or division is
-// that rounding; beyond, the C library's correctly rounded decimal conversion does it.
+// that rounding; beyond, the library's own exact integer scaling does it (decimal_scaling.h),
+// so that no result depends on a C library's decimal conversion.
 inline long double ScaleByPowerOfTen(long double digits, long long exponent) {
     if (digits == 0.0L || exponent == 0)
         return digits;
@@ -86,7 +70,7 @@ inline long double ScaleByPowerOfTen(long double digits, long long exponent) {
         return digits * kExactPowersOfTen[exponent];
     if (exponent < 0 && -exponent <= kMaxExactPowerOfTen)
         return digits / kExactPowersOfTen[-exponent];
-    return ScaleByLargePowerOfTen(digits, exponent);
+    return detail::ScaleByPowerOfTenExactly(digits, exponent);
 }
 
 }  // namespace

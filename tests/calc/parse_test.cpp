@@ -1,6 +1,7 @@
 // Which texts the two parsers accept, what they read, and how they reject.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -128,6 +129,50 @@ TEST(ParseReal, TheValueDecidesNotTheLength) {
     EXPECT_THROW(ParseReal("1.189731495357231765e4932"), EOverflow);
     EXPECT_THROW(ParseReal("-1.189731495357231765e4932"), EOverflow);
     EXPECT_THROW(ParseReal("1" + zeros + "e-68"), EOverflow);
+}
+
+// Beyond 10^±27 the product M × 10^e is rounded by the library's exact scaling, once to
+// extended and then to double (values computed with exact rationals): products close to
+// an extended midpoint, two where that double rounding differs from rounding the exact
+// value straight to double, and the edge of the double denormals.
+TEST(ParseReal, LargePowersOfTenRoundOnceToExtendedThenToDouble) {
+    const TRealRow rows[] = {
+        {"12975058974374774429e41", 0x1.9d68c34b9d62bp+199},
+        {"8965157263531703087e43", 0x1.be528e5fbf8a5p+205},
+        {"10905730887612456976e-51", 0x1.c5019f5b03200p-107},
+        {"9245524471151914538e-300", 0x1.57b4cecaf92c5p-934},
+        {"16862309078848941293e-46", 0x1.0b31a6e43ca12p-89},
+        {"9068515440586651496e-60", 0x1.9478245443902p-137},  // straight to double: …903
+        {"2421483326903027385e60", 0x1.4e98efe735b84p+260},   // straight to double: …b85
+        {"24703282292062327e-340", 0.0},                      // below half the smallest double
+        {"24703282292062328e-340", 0x0.0000000000001p-1022},  // above it
+        {"-7410984687618698e-339", -0x0.0000000000001p-1022},
+    };
+    for (const TRealRow& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(ParseReal(row.text), row.value);
+    }
+}
+
+// The exact scaling is integer arithmetic: a text read through it leaves no fault flag
+// behind (a stale one would only send the next calculation the slow, checked way), and
+// its failures come from the value alone: beyond the extended range EConvertError, beyond
+// the double range the overflow of the rounding to double.
+TEST(ParseReal, LargePowersOfTenLeaveNoFaultFlag) {
+    constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    for (const std::string& text : {std::string("1e-4000"), std::string("1e300"),
+                                    std::string("9068515440586651496e-60"), std::string("1e-320"),
+                                    "0." + std::string(4000, '0') + "1"}) {
+        SCOPED_TRACE(text.substr(0, 30));
+        std::feclearexcept(FE_ALL_EXCEPT);
+        ParseReal(text);
+        EXPECT_EQ(std::fetestexcept(kFaults), 0);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_THROW(ParseReal("1e4933"), EConvertError);
+    EXPECT_EQ(std::fetestexcept(kFaults), 0);  // the product is known infinite: no operation
+    EXPECT_THROW(ParseReal("1e4932"), EOverflow);
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(ParseReal, ExponentDigitsStopAtFiveHundred) {

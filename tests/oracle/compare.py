@@ -13,7 +13,9 @@ With --cli instead of --driver the same rows go through gearspan-cli --batch (on
 per decimal separator), and its output rows must hold the input texts unchanged, the six
 texts and the failure's message as the window's error box shows it.
 
-Usage: compare.py (--driver PATH | --cli PATH) [--count N] [--seed S] [--jobs J]
+With --wrapper the program runs under another one, as in --wrapper wine for a Windows build.
+
+Usage: compare.py (--driver PATH | --cli PATH) [--wrapper COMMAND] [--count N] [--seed S] [--jobs J]
 Exit status 0 when every row agrees, 1 otherwise.
 """
 
@@ -24,6 +26,7 @@ import io
 import multiprocessing
 import os
 import random
+import shlex
 import subprocess
 import sys
 from fractions import Fraction
@@ -399,9 +402,9 @@ def evaluate_row(row):
     return oracle.result_fields(oracle.evaluate_request(separator, texts))
 
 
-def run_driver(driver, rows):
+def run_driver(driver, rows, wrapper=()):
     lines = "".join(separator + "\t" + "\t".join(texts) + "\n" for separator, texts in rows)
-    completed = subprocess.run([driver], input=lines.encode("utf-8"), capture_output=True,
+    completed = subprocess.run([*wrapper, driver], input=lines.encode("utf-8"), capture_output=True,
                                timeout=240)
     if completed.returncode != 0:
         sys.exit("compare.py: driver exited with %d: %s"
@@ -418,7 +421,7 @@ CLI_INPUT_COLUMNS = ["z", "m", "beta", "x", "alpha"]  # in the order of the requ
 CLI_RESULT_COLUMNS = ["k", "W_k", "k_minus_1", "W_k_minus_1", "k_plus_1", "W_k_plus_1", "error"]
 
 
-def run_cli(cli, rows):
+def run_cli(cli, rows, wrapper=()):
     """Each row's output fields from gearspan-cli --batch, one batch per decimal separator."""
     groups = {}
     for index, (separator, _) in enumerate(rows):
@@ -430,7 +433,7 @@ def run_cli(cli, rows):
         writer.writerow(CLI_INPUT_COLUMNS)
         for index in indices:
             writer.writerow(rows[index][1])
-        completed = subprocess.run([cli, "--batch", "-", "--decimal-separator", separator],
+        completed = subprocess.run([*wrapper, cli, "--batch", "-", "--decimal-separator", separator],
                                    input=batch.getvalue().encode("utf-8"), capture_output=True,
                                    timeout=240)
         if completed.returncode not in (0, 1) or completed.stderr:
@@ -472,6 +475,8 @@ def main():
     programs = parser.add_mutually_exclusive_group(required=True)
     programs.add_argument("--driver", help="path of the request driver")
     programs.add_argument("--cli", help="path of gearspan-cli, run with --batch")
+    parser.add_argument("--wrapper", default="",
+                        help="command the program runs under, e.g. wine (split like a shell)")
     parser.add_argument("--count", type=int, default=10000, help="random gears (default 10000)")
     parser.add_argument("--seed", type=int, default=20240611, help="random seed")
     parser.add_argument("--jobs", type=int, default=2, help="model processes (default 2)")
@@ -486,7 +491,11 @@ def main():
         return 1
 
     rows = build_rows(arguments.seed, arguments.count)
-    library = run_cli(arguments.cli, rows) if arguments.cli else run_driver(arguments.driver, rows)
+    wrapper = shlex.split(arguments.wrapper)
+    if arguments.cli:
+        library = run_cli(arguments.cli, rows, wrapper)
+    else:
+        library = run_driver(arguments.driver, rows, wrapper)
     with multiprocessing.Pool(arguments.jobs) as pool:
         model = pool.map(evaluate_row, rows, chunksize=100)
     if arguments.cli:

@@ -14,7 +14,14 @@
 #include <vector>
 
 #include "calc/failures.h"
+#include "calc/fp_environment.h"
 #include "calc/request.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#endif
 
 namespace {
 
@@ -123,6 +130,12 @@ std::string RunLine(const std::string& line) {
 }  // namespace
 
 int main() {
+#ifdef _WIN32
+    // The lines pass through as bytes: no CR LF in, none out.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    gearspan::SetFloatingPointEnvironment();  // as every program of the library does
     std::ios::sync_with_stdio(false);
     std::string line;
     while (std::getline(std::cin, line)) {
