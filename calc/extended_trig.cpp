@@ -12,7 +12,7 @@ namespace gearspan::detail {
 namespace {
 
 using U64 = std::uint64_t;
-using U128 = unsigned __int128;
+__extension__ typedef unsigned __int128 U128;  // GCC and clang, MinGW-w64 too
 namespace tables = trig_tables;
 
 // ---------------------------------------------------------------------------------------
