@@ -169,7 +169,8 @@ constexpr U128 InverseOf(U64 k) { return kOne / k; }
 constexpr U64 Factorial(int k) { return k <= 1 ? 1 : k * Factorial(k - 1); }
 
 // The rounding test's allowance at the fast level, in units of 2^-127: 2^-110.
-constexpr U128 kFastBound = U128{1} << 17;
+constexpr int kFastBoundBits = 17;
+constexpr U128 kFastBound = U128{1} << kFastBoundBits;
 
 // Rounds value ± kFastBound (units of 2^-127) to the 64-bit significand if both ends give
 // the same result. Shifted so that its leading bit is bit 127, the value's significand is
@@ -182,7 +183,7 @@ bool RoundFast(U128 value, bool negative, long double& result) {
     if (high == 0)
         return false;
     const int zeros = __builtin_clzll(high);
-    if (zeros > 40)  // fewer than 24 bits beyond the significand's
+    if (zeros > 61 - kFastBoundBits)  // the shifted bound must stay below 2^61
         return false;
     const U128 v = value << zeros;
     const U128 bound = kFastBound << zeros;
