@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "calc/extended_trig.h"
 #include "calc/failures.h"
 
 // The order of rounding to 64 and then to 53 bits is what the results are defined by; a
@@ -129,36 +130,47 @@ private:
 using TExtFast = TExtBasic<TTestAtEnd>;
 using TExtChecked = TExtBasic<TTestEachStep>;
 
-// At 2^63 and beyond the x87 leaves an angle unreduced; such an angle's cosine and
-// sine are taken as 0.
+// The cosine, sine and arc tangent are the library's own, correctly rounded
+// (calc/extended_trig.h); each counts as one operation. At 2^63 and beyond an angle's
+// cosine and sine are taken as 0.
 inline constexpr long double kTwoTo63 = 9223372036854775808.0L;
 
 template <class TExt>
 TExt Cos(TExt angle) {
-    if (std::fabs(angle.Value()) >= kTwoTo63)
-        return 0.0L;
-    // cos 0 is exactly 1, as cosl gives it, and raises nothing: the call is skipped for
-    // the helix angle of every spur gear.
+    // cos 0 is exactly 1 and raises nothing: the call is skipped for the helix angle of
+    // every spur gear.
     if (angle.Value() == 0.0L)
         return 1.0L;
-    return TExt::Result(std::cos(TExt::Operand(angle.Value())));
+    return TExt::Result(CosExtended(TExt::Operand(angle.Value())));
 }
 
 template <class TExt>
 TExt Sin(TExt angle) {
-    if (std::fabs(angle.Value()) >= kTwoTo63)
-        return 0.0L;
-    return TExt::Result(std::sin(TExt::Operand(angle.Value())));
+    return TExt::Result(SinExtended(TExt::Operand(angle.Value())));
+}
+
+// cos and sin of one angle, as Cos and Sin give them (two operations, one reduction).
+template <class TExt>
+void CosSin(TExt angle, TExt& cosine, TExt& sine) {
+    long double cosValue = 0, sinValue = 0;
+    CosSinExtended(TExt::Operand(angle.Value()), cosValue, sinValue);
+    cosine = TExt::Result(cosValue);
+    sine = TExt::Result(sinValue);
 }
 
 template <class TExt>
 TExt Atan(TExt value) {
-    return TExt::Result(std::atan(TExt::Operand(value.Value())));
+    return TExt::Result(AtanExtended(TExt::Operand(value.Value())));
 }
 
+// The x87 square root, correctly rounded, as the one instruction: std::sqrt would keep a
+// call of the C library's sqrtl for a negative argument (to set errno). fsqrt of a
+// negative raises the invalid operation and gives a NaN, as sqrtl does.
 template <class TExt>
 TExt Sqrt(TExt value) {
-    return TExt::Result(std::sqrt(TExt::Operand(value.Value())));
+    long double root = TExt::Operand(value.Value());
+    asm("fsqrt" : "+t"(root));
+    return TExt::Result(root);
 }
 
 // Runs fast() (the TExtFast form of a calculation). If it raised a fault, runs

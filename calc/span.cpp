@@ -30,9 +30,11 @@ TQuantities FormQuantities(const TSpanInput& input) {
     const TExt z = static_cast<long double>(input.ToothCount);
     const double x = input.ProfileShift;
 
-    const TExt alpha = Radians<TExt>(input.PressureAngle);  // the same value for both
-    const double cosAlpha = detail::Cos(alpha).ToDouble();
-    const double sinAlpha = detail::Sin(alpha).ToDouble();
+    // One angle for both, so cos α and sin α come from one argument reduction.
+    TExt cosAlphaExt = 0.0L, sinAlphaExt = 0.0L;
+    detail::CosSin(Radians<TExt>(input.PressureAngle), cosAlphaExt, sinAlphaExt);
+    const double cosAlpha = cosAlphaExt.ToDouble();
+    const double sinAlpha = sinAlphaExt.ToDouble();
     const double tanAlpha = (TExt(sinAlpha) / cosAlpha).ToDouble();
     const double cosBeta = detail::Cos(Radians<TExt>(input.HelixAngle)).ToDouble();
     // Transverse pressure angle α_t of the helical gear, and its involute.

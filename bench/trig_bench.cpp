@@ -1,0 +1,74 @@
+// The library's own cosine, sine and arc tangent of an extended value against the C
+// library's cosl, sinl and atanl, on the same arguments (printed, never compared):
+//   trig_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// "Practical" arguments are the angles of ordinary gears (5° to 45° in radians, and the
+// arc tangent of their tangents); "wide" ones spread over 2^-30 to 2^62.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "calc/extended_trig.h"
+#include "calc/fp_environment.h"
+
+namespace {
+
+std::vector<long double> Arguments(bool wide) {
+    std::mt19937_64 generator(12345);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<long double> values(1024);
+    for (long double& value : values) {
+        if (wide)
+            value = std::ldexp(1.0L + unit(generator), static_cast<int>(unit(generator) * 92) - 30);
+        else
+            value = (5.0L + 40.0L * unit(generator)) * 3.14159265358979323846L / 180.0L;
+    }
+    return values;
+}
+
+template <long double (*Function)(long double), bool kWide, bool kTangent = false>
+void BM_Function(benchmark::State& state) {
+    std::vector<long double> values = Arguments(kWide);
+    if (kTangent)
+        for (long double& value : values)
+            value = std::tan(value);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Function(values[i]));
+        i = (i + 1) & 1023;
+    }
+}
+
+long double Cosl(long double x) { return cosl(x); }
+long double Sinl(long double x) { return sinl(x); }
+long double Atanl(long double x) { return atanl(x); }
+
+using gearspan::detail::AtanExtended;
+using gearspan::detail::CosExtended;
+using gearspan::detail::SinExtended;
+
+BENCHMARK(BM_Function<CosExtended, false>)->Name("CosExtended/practical");
+BENCHMARK(BM_Function<Cosl, false>)->Name("cosl/practical");
+BENCHMARK(BM_Function<SinExtended, false>)->Name("SinExtended/practical");
+BENCHMARK(BM_Function<Sinl, false>)->Name("sinl/practical");
+BENCHMARK(BM_Function<AtanExtended, false, true>)->Name("AtanExtended/practical");
+BENCHMARK(BM_Function<Atanl, false, true>)->Name("atanl/practical");
+BENCHMARK(BM_Function<CosExtended, true>)->Name("CosExtended/wide");
+BENCHMARK(BM_Function<Cosl, true>)->Name("cosl/wide");
+BENCHMARK(BM_Function<SinExtended, true>)->Name("SinExtended/wide");
+BENCHMARK(BM_Function<Sinl, true>)->Name("sinl/wide");
+BENCHMARK(BM_Function<AtanExtended, true>)->Name("AtanExtended/wide");
+BENCHMARK(BM_Function<Atanl, true>)->Name("atanl/wide");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gearspan::SetFloatingPointEnvironment();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,672 @@
+// The method and its error bounds are stated in calc/extended_trig.h.
+#include "calc/extended_trig.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "calc/extended_trig_tables.h"
+
+namespace gearspan::detail {
+
+namespace {
+
+using U64 = std::uint64_t;
+using U128 = unsigned __int128;
+namespace tables = trig_tables;
+
+// ---------------------------------------------------------------------------------------
+// The 80-bit format: a 64-bit significand with its integer bit, then 15 exponent bits
+// (bias 16383) and the sign.
+
+constexpr int kBias = 16383;
+
+struct TParts {
+    U64 significand = 0;
+    int biasedExponent = 0;
+    bool negative = false;
+};
+
+TParts Decode(long double x) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &x, sizeof x);
+    TParts parts;
+    std::memcpy(&parts.significand, bytes, 8);
+    std::uint16_t signExponent = 0;
+    std::memcpy(&signExponent, bytes + 8, 2);
+    parts.biasedExponent = signExponent & 0x7fff;
+    parts.negative = (signExponent & 0x8000) != 0;
+    return parts;
+}
+
+long double Encode(U64 significand, int biasedExponent, bool negative) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &significand, 8);
+    const auto signExponent = static_cast<std::uint16_t>(biasedExponent | (negative ? 0x8000 : 0));
+    std::memcpy(bytes + 8, &signExponent, 2);
+    long double x = 0;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+// A NaN, with the invalid operation raised by an x87 operation that is really performed.
+long double InvalidOperation(long double x) {
+    long double zero = 0.0L;
+    asm volatile("" : "+m"(zero));
+    long double nan = zero / zero;
+    asm volatile("" : "+m"(nan) : : "memory");
+    (void)x;
+    return nan;
+}
+
+// ---------------------------------------------------------------------------------------
+// Rounding a fixed-point value to the 64-bit significand.
+
+// The value v[0] + v[1]·2^64 + … (count words, least significant first) times 2^-scale,
+// rounded to nearest with ties to even, as significand and biased exponent. The value
+// must be at least 2^63 units (so 64 significant bits exist) and its result normal.
+// Returns false for a value below that.
+bool RoundWords(const U64* v, int count, int scale, U64& significand, int& biasedExponent) {
+    int top = count - 1;
+    while (top >= 0 && v[top] == 0)
+        --top;
+    if (top < 0)
+        return false;
+    const int msb = 64 * top + 63 - __builtin_clzll(v[top]);  // bit index of the leading 1
+    if (msb < 63)
+        return false;
+    const int low = msb - 63;  // bit index of the significand's last bit
+    auto bitsAt = [&](int from) {  // the 64 bits v[from … from + 63]
+        const int word = from / 64, shift = from % 64;
+        U64 bits = v[word] >> shift;
+        if (shift != 0 && word + 1 < count)
+            bits |= v[word + 1] << (64 - shift);
+        return bits;
+    };
+    U64 mant = bitsAt(low);
+    bool roundUp = false;
+    if (low > 0) {
+        const int roundBit = low - 1;
+        const bool half = (v[roundBit / 64] >> (roundBit % 64)) & 1;
+        bool sticky = false;
+        for (int w = 0; w < roundBit / 64 && !sticky; ++w)
+            sticky = v[w] != 0;
+        if (!sticky && roundBit % 64 != 0)
+            sticky = (v[roundBit / 64] & ((U64{1} << (roundBit % 64)) - 1)) != 0;
+        roundUp = half && (sticky || (mant & 1));
+    }
+    int exponent = msb - scale;
+    if (roundUp && ++mant == 0) {
+        mant = U64{1} << 63;
+        ++exponent;
+    }
+    significand = mant;
+    biasedExponent = exponent + kBias;
+    return true;
+}
+
+// Whether v ± bound round alike; if so, the rounded value with the given sign.
+bool RoundInterval(const U64* lo, const U64* hi, int count, int scale, bool negative, long double& result) {
+    U64 loMant = 0, hiMant = 0;
+    int loExp = 0, hiExp = 0;
+    if (!RoundWords(lo, count, scale, loMant, loExp) || !RoundWords(hi, count, scale, hiMant, hiExp))
+        return false;
+    if (loMant != hiMant || loExp != hiExp)
+        return false;
+    result = Encode(loMant, loExp, negative);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The bits of 2/π.
+
+// 2/π with 128 zero bits in front: the bits before the point that a small argument's
+// shifted product reads.
+struct TPaddedTwoOverPi {
+    U64 words[2 + std::size(tables::kTwoOverPi)] = {};
+    constexpr TPaddedTwoOverPi() {
+        for (std::size_t i = 0; i < std::size(tables::kTwoOverPi); ++i)
+            words[2 + i] = tables::kTwoOverPi[i];
+    }
+};
+constexpr TPaddedTwoOverPi kPaddedTwoOverPi;
+
+// The 64 bits of 2/π at positions from … from + 63, position i having the weight 2^-i
+// (positions below 1 are the zeros before the point); from ≥ −127.
+inline U64 TwoOverPiBits(int from) {
+    const int position = from + 127;  // in the padded table, from 0
+    const int word = position / 64, shift = position % 64;
+    const U64 high = kPaddedTwoOverPi.words[word] << shift;
+    return shift == 0 ? high : high | (kPaddedTwoOverPi.words[word + 1] >> (64 - shift));
+}
+
+// ---------------------------------------------------------------------------------------
+// The fast level: 128-bit fixed point, a value v standing for v · 2^-127 (so 1 is 2^127).
+
+constexpr U128 kOne = U128{1} << 127;
+
+// a · b / 2^128, truncated, less at most one unit: the product of the two low words is
+// left out, which can lose no more than one carry into the high half.
+inline U128 MulHigh(U128 a, U128 b) {
+    const U64 a0 = static_cast<U64>(a), a1 = static_cast<U64>(a >> 64);
+    const U64 b0 = static_cast<U64>(b), b1 = static_cast<U64>(b >> 64);
+    const U128 p01 = static_cast<U128>(a0) * b1;
+    const U128 p10 = static_cast<U128>(a1) * b0;
+    const U128 p11 = static_cast<U128>(a1) * b1;
+    const U128 middle = static_cast<U128>(static_cast<U64>(p01)) + static_cast<U64>(p10);
+    return p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+}
+
+// a · b in units of 2^-127, truncated; b must be below 1 (a may reach 2).
+inline U128 Mul(U128 a, U128 b) { return MulHigh(a, b << 1); }
+
+constexpr U128 Q127(U64 high, U64 low) { return (static_cast<U128>(high) << 64) | low; }
+constexpr U128 Q127(const U64* words) { return Q127(words[0], words[1]); }
+
+// 1/k in units of 2^-127, truncated.
+constexpr U128 InverseOf(U64 k) { return kOne / k; }
+
+constexpr U64 Factorial(int k) { return k <= 1 ? 1 : k * Factorial(k - 1); }
+
+// The rounding test's allowance at the fast level, in units of 2^-127: 2^-110.
+constexpr U128 kFastBound = U128{1} << 17;
+
+// v in units of 2^-127 (v ≥ 2^64) rounded to the 64-bit significand, to nearest with ties
+// to even, as the significand and the position of the leading bit.
+inline void Round128(U128 v, U64& significand, int& leading) {
+    const U64 high = static_cast<U64>(v >> 64);
+    const int zeros = __builtin_clzll(high);
+    v <<= zeros;
+    U64 mant = static_cast<U64>(v >> 64);
+    const U64 rest = static_cast<U64>(v);
+    leading = 127 - zeros;
+    if (rest > (U64{1} << 63) || (rest == (U64{1} << 63) && (mant & 1))) {
+        if (++mant == 0) {
+            mant = U64{1} << 63;
+            ++leading;
+        }
+    }
+    significand = mant;
+}
+
+bool RoundFast(U128 value, bool negative, long double& result) {
+    if (value < kFastBound + (U128{1} << 64))
+        return false;
+    U64 loMant = 0, hiMant = 0;
+    int loLeading = 0, hiLeading = 0;
+    Round128(value - kFastBound, loMant, loLeading);
+    Round128(value + kFastBound, hiMant, hiLeading);
+    if (loMant != hiMant || loLeading != hiLeading)
+        return false;
+    result = Encode(loMant, loLeading - 127 + kBias, negative);
+    return true;
+}
+
+// The reduced argument: |x| = (quadrant + s·fraction) · π/2 modulo 2π, fraction ∈ [0, 1/2]
+// in units of 2^-128, s = −1 when negated.
+struct TReducedFast {
+    U128 fraction = 0;
+    unsigned quadrant = 0;
+    bool negated = false;
+};
+
+// M · 2^E with −96 ≤ E ≤ −1. The product with 2/π keeps 192 bits below the point (the
+// bits of 2/π · 2^E from 2^-1 to 2^-192), then 128 of them: an error below 2^-127.
+TReducedFast ReduceFast(U64 m, int e) {
+    const int shift = -e;  // the weight 2^-i of 2/π becomes 2^-(i + shift)
+    const U64 y0 = TwoOverPiBits(1 - shift), y1 = TwoOverPiBits(65 - shift), y2 = TwoOverPiBits(129 - shift);
+    const U128 p2 = static_cast<U128>(m) * y2;
+    const U128 p1 = static_cast<U128>(m) * y1;
+    const U128 p0 = static_cast<U128>(m) * y0;
+    U128 sum = (p2 >> 64) + static_cast<U64>(p1);
+    const U64 w1 = static_cast<U64>(sum);
+    sum = (sum >> 64) + (p1 >> 64) + static_cast<U64>(p0);
+    const U64 w2 = static_cast<U64>(sum);
+    const U64 w3 = static_cast<U64>((sum >> 64) + (p0 >> 64));
+    TReducedFast reduced;
+    reduced.quadrant = static_cast<unsigned>(w3 & 3);
+    reduced.fraction = (static_cast<U128>(w2) << 64) | w1;
+    if (reduced.fraction >> 127) {
+        reduced.fraction = -reduced.fraction;  // 1 − f
+        reduced.negated = true;
+        ++reduced.quadrant;
+    }
+    return reduced;
+}
+
+// sin θ and cos θ for θ ∈ [0, π/4] in units of 2^-127.
+void SinCosFast(U128 theta, U128& sine, U128& cosine) {
+    const unsigned j = static_cast<unsigned>(theta >> 120);
+    const U128 t = theta - (static_cast<U128>(j) << 120);  // 0 ≤ t < 2^-7
+    const U128 t2 = Mul(t, t);
+    // sin t = t − t·t²·(1/3! − t²·(1/5! − …)); cos t = 1 − t²·(1/2! − t²·(1/4! − …)).
+    U128 p = kOne / Factorial(11);
+    p = kOne / Factorial(9) - Mul(t2, p);
+    p = kOne / Factorial(7) - Mul(t2, p);
+    p = kOne / Factorial(5) - Mul(t2, p);
+    p = kOne / Factorial(3) - Mul(t2, p);
+    const U128 sinT = t - Mul(Mul(t, t2), p);
+    U128 q = kOne / Factorial(10);
+    q = kOne / Factorial(8) - Mul(t2, q);
+    q = kOne / Factorial(6) - Mul(t2, q);
+    q = kOne / Factorial(4) - Mul(t2, q);
+    q = kOne / 2 - Mul(t2, q);
+    const U128 oneMinusCosT = Mul(t2, q);
+    const U128 s0 = Q127(tables::kSinCosFast[j][0], tables::kSinCosFast[j][1]);
+    const U128 c0 = Q127(tables::kSinCosFast[j][2], tables::kSinCosFast[j][3]);
+    sine = s0 - Mul(s0, oneMinusCosT) + Mul(c0, sinT);
+    cosine = c0 - Mul(c0, oneMinusCosT) - Mul(s0, sinT);
+}
+
+// ---------------------------------------------------------------------------------------
+// The wider levels: N fraction words and one integer word, least significant first.
+
+template <int N>
+struct TFixed {
+    U64 w[N + 1] = {};
+};
+
+template <int N>
+bool IsZero(const TFixed<N>& a) {
+    for (int i = 0; i <= N; ++i)
+        if (a.w[i] != 0)
+            return false;
+    return true;
+}
+
+template <int N>
+bool Less(const TFixed<N>& a, const TFixed<N>& b) {
+    for (int i = N; i >= 0; --i)
+        if (a.w[i] != b.w[i])
+            return a.w[i] < b.w[i];
+    return false;
+}
+
+template <int N>
+TFixed<N> Add(const TFixed<N>& a, const TFixed<N>& b) {
+    TFixed<N> r;
+    U64 carry = 0;
+    for (int i = 0; i <= N; ++i) {
+        const U128 s = static_cast<U128>(a.w[i]) + b.w[i] + carry;
+        r.w[i] = static_cast<U64>(s);
+        carry = static_cast<U64>(s >> 64);
+    }
+    return r;
+}
+
+// a − b for a ≥ b.
+template <int N>
+TFixed<N> Sub(const TFixed<N>& a, const TFixed<N>& b) {
+    TFixed<N> r;
+    U64 borrow = 0;
+    for (int i = 0; i <= N; ++i) {
+        const U64 d = a.w[i] - b.w[i];
+        const U64 nextBorrow = (a.w[i] < b.w[i]) || (d < borrow);
+        r.w[i] = d - borrow;
+        borrow = nextBorrow;
+    }
+    return r;
+}
+
+// |a − b|, and whether a < b.
+template <int N>
+TFixed<N> AbsDiff(const TFixed<N>& a, const TFixed<N>& b, bool& negative) {
+    negative = Less(a, b);
+    return negative ? Sub(b, a) : Sub(a, b);
+}
+
+// a · b truncated (the product must stay below 2^64).
+template <int N>
+TFixed<N> Mul(const TFixed<N>& a, const TFixed<N>& b) {
+    U64 p[2 * N + 2] = {};
+    for (int i = 0; i <= N; ++i) {
+        U64 carry = 0;
+        for (int j = 0; j <= N; ++j) {
+            const U128 t = static_cast<U128>(a.w[i]) * b.w[j] + p[i + j] + carry;
+            p[i + j] = static_cast<U64>(t);
+            carry = static_cast<U64>(t >> 64);
+        }
+        p[i + N + 1] = carry;
+    }
+    TFixed<N> r;
+    for (int i = 0; i <= N; ++i)
+        r.w[i] = p[i + N];
+    return r;
+}
+
+template <int N>
+TFixed<N> MulSmall(const TFixed<N>& a, U64 m) {
+    TFixed<N> r;
+    U64 carry = 0;
+    for (int i = 0; i <= N; ++i) {
+        const U128 t = static_cast<U128>(a.w[i]) * m + carry;
+        r.w[i] = static_cast<U64>(t);
+        carry = static_cast<U64>(t >> 64);
+    }
+    return r;
+}
+
+// a / d truncated.
+template <int N>
+TFixed<N> DivSmall(const TFixed<N>& a, U64 d) {
+    TFixed<N> r;
+    U64 remainder = 0;
+    for (int i = N; i >= 0; --i) {
+        const U128 current = (static_cast<U128>(remainder) << 64) | a.w[i];
+        const U64 q = static_cast<U64>(current / d);
+        r.w[i] = q;
+        remainder = static_cast<U64>(current - static_cast<U128>(q) * d);
+    }
+    return r;
+}
+
+template <int N>
+TFixed<N> Unit(U64 units) {
+    TFixed<N> r;
+    r.w[0] = units;
+    return r;
+}
+
+template <int N>
+TFixed<N> One() {
+    TFixed<N> r;
+    r.w[N] = 1;
+    return r;
+}
+
+// A fraction from a table, most significant word first, truncated to N words.
+template <int N>
+TFixed<N> FromTable(const U64* words, U64 integer) {
+    TFixed<N> r;
+    r.w[N] = integer;
+    for (int i = 0; i < N; ++i)
+        r.w[N - 1 - i] = words[i];
+    return r;
+}
+
+// The allowance of the rounding test at the wider levels, in units of 2^-64N.
+constexpr U64 kSlowBound = 4096;
+
+template <int N>
+bool RoundSlow(const TFixed<N>& value, bool negative, bool last, long double& result) {
+    const TFixed<N> bound = Unit<N>(kSlowBound);
+    if (last) {
+        U64 mant = 0;
+        int exponent = 0;
+        if (!RoundWords(value.w, N + 1, 64 * N, mant, exponent))
+            return false;
+        result = Encode(mant, exponent, negative);
+        return true;
+    }
+    if (Less(value, bound))
+        return false;
+    const TFixed<N> lo = Sub(value, bound), hi = Add(value, bound);
+    return RoundInterval(lo.w, hi.w, N + 1, 64 * N, negative, result);
+}
+
+// Σ (−1)^i θ^(k+2i)/(k+2i)! with k = 1 (sin) or 0 (cos), summed until the terms vanish.
+// Each term is formed from the one before with one product and one division, each
+// truncated; with θ ≤ π/4 a term's error stays below the sum of the errors of θ and θ²
+// and two units, and the terms number fewer than 80 at 768 bits.
+template <int N>
+TFixed<N> TaylorSinCos(const TFixed<N>& theta, int k) {
+    const TFixed<N> theta2 = Mul(theta, theta);
+    TFixed<N> term = k == 1 ? theta : One<N>();
+    TFixed<N> plus = term, minus;
+    for (bool subtract = true; !IsZero(term); subtract = !subtract, k += 2) {
+        term = DivSmall(Mul(term, theta2), static_cast<U64>(k + 1) * static_cast<U64>(k + 2));
+        if (subtract)
+            minus = Add(minus, term);
+        else
+            plus = Add(plus, term);
+    }
+    return Sub(plus, minus);
+}
+
+template <int N>
+bool SinCosSlow(U64 m, int e, bool wantCos, bool negativeArgument, bool last, long double& result) {
+    // The product M · (2/π) · 2^E with N + 2 words below the point.
+    constexpr int kWords = N + 2;
+    const int shift = -e;
+    U64 product[kWords + 1] = {};
+    U64 carry = 0;
+    for (int i = 0; i < kWords; ++i) {  // least significant word first
+        const U64 y = TwoOverPiBits(64 * (kWords - 1 - i) + 1 - shift);
+        const U128 t = static_cast<U128>(m) * y + carry;
+        product[i] = static_cast<U64>(t);
+        carry = static_cast<U64>(t >> 64);
+    }
+    product[kWords] = carry;
+    unsigned quadrant = static_cast<unsigned>(product[kWords] & 3);
+    TFixed<N> f;
+    for (int i = 0; i < N; ++i)
+        f.w[i] = product[i + 2];
+    bool negated = false;
+    if (f.w[N - 1] >> 63) {
+        f = Sub(One<N>(), f);
+        negated = true;
+        ++quadrant;
+    }
+    const TFixed<N> theta = Mul(f, FromTable<N>(tables::kHalfPiFraction, 1));
+    // sin(f·π/2) and cos(f·π/2) by quadrant: for q = 0, 1, 2, 3 the sine is
+    // sin, cos, −sin, −cos of θ (sin taking the sign of f) and the cosine cos, −sin, −cos, sin.
+    const bool useSine = ((quadrant & 1) != 0) == wantCos;
+    bool negative = false;
+    if (wantCos)
+        negative = ((quadrant + 1) & 2) != 0;
+    else
+        negative = (quadrant & 2) != 0;
+    if (useSine)
+        negative ^= negated;
+    if (!wantCos)
+        negative ^= negativeArgument;
+    const TFixed<N> value = TaylorSinCos(theta, useSine ? 1 : 0);
+    return RoundSlow(value, negative, last, result);
+}
+
+// 1/d for 1 ≤ d < 2 by Newton's iteration r ← r + r·(1 − d·r) from a 64-bit quotient
+// (error below 2^-62), each step squaring the error and adding three units.
+template <int N>
+TFixed<N> Reciprocal(const TFixed<N>& d) {
+    const U64 top = (d.w[N] << 63) | (d.w[N - 1] >> 1);  // d · 2^63, truncated
+    TFixed<N> r;
+    r.w[N - 1] = static_cast<U64>(((U128{1} << 127) - 1) / top);
+    for (int precision = 62; precision < 64 * N + 8; precision = 2 * precision - 2) {
+        bool negative = false;
+        const TFixed<N> e = AbsDiff(One<N>(), Mul(d, r), negative);
+        const TFixed<N> correction = Mul(r, e);
+        r = negative ? Sub(r, correction) : Add(r, correction);
+    }
+    return r;
+}
+
+template <int N>
+bool AtanSlow(const TParts& x, bool last, long double& result) {
+    const int e = x.biasedExponent - kBias - 63;
+    const bool above1 = x.biasedExponent >= kBias && !(x.biasedExponent == kBias && x.significand == U64{1} << 63);
+    TFixed<N> y;
+    if (!above1) {  // |x| ≤ 1, exactly: M · 2^(E + 64N), E + 64N ≥ 96
+        const int bit = e + 64 * N;
+        y.w[bit / 64] = x.significand << (bit % 64);
+        if (bit % 64 != 0)
+            y.w[bit / 64 + 1] = x.significand >> (64 - bit % 64);
+    } else {  // 1/|x| = 2^(64N − E) / M in units of 2^-64N, truncated
+        const int bit = 64 * N - e;
+        if (bit >= 0) {
+            TFixed<N> power;
+            power.w[bit / 64] = U64{1} << (bit % 64);
+            y = DivSmall(power, x.significand);
+        }
+    }
+    // c = j/64 nearest to y.
+    const U64 j = ((y.w[N] << 6) | (y.w[N - 1] >> 58)) + ((y.w[N - 1] >> 57) & 1);
+    TFixed<N> c;
+    c.w[N] = j >> 6;
+    c.w[N - 1] = (j & 63) << 58;
+    bool tNegative = false;
+    const TFixed<N> numerator = AbsDiff(y, c, tNegative);
+    TFixed<N> a = FromTable<N>(tables::kAtanSlow[j], 0);
+    if (!IsZero(numerator)) {
+        TFixed<N> t = numerator;
+        if (j != 0) {
+            TFixed<N> yc = MulSmall(y, j);  // y · j / 64, truncated
+            for (int i = 0; i < N; ++i)
+                yc.w[i] = (yc.w[i] >> 6) | (yc.w[i + 1] << 58);
+            yc.w[N] >>= 6;
+            t = Mul(numerator, Reciprocal(Add(One<N>(), yc)));
+        }
+        // atan t = t − t³/3 + t⁵/5 − …, |t| ≤ 1/128.
+        const TFixed<N> t2 = Mul(t, t);
+        TFixed<N> power = t, plus = t, minus;
+        for (U64 k = 3; !IsZero(power); k += 2) {
+            power = Mul(power, t2);
+            const TFixed<N> term = DivSmall(power, k);
+            if (k % 4 == 3)
+                minus = Add(minus, term);
+            else
+                plus = Add(plus, term);
+        }
+        const TFixed<N> atanT = Sub(plus, minus);
+        a = tNegative ? Sub(a, atanT) : Add(a, atanT);
+    }
+    if (above1)
+        a = Sub(FromTable<N>(tables::kHalfPiFraction, 1), a);
+    return RoundSlow(a, x.negative, last, result);
+}
+
+// ---------------------------------------------------------------------------------------
+
+constexpr int kTinyExponent = kBias - 32;  // below 2^-32 in magnitude
+constexpr int kHugeExponent = kBias + 63;  // 2^63 and beyond
+
+// The cosine or sine of M · 2^E at the wider levels, for an argument the fast level left
+// undecided.
+long double SinCosWide(U64 m, int e, bool wantCos, bool negativeArgument) {
+    long double result = 0;
+    if (SinCosSlow<3>(m, e, wantCos, negativeArgument, false, result) ||
+        SinCosSlow<6>(m, e, wantCos, negativeArgument, false, result))
+        return result;
+    SinCosSlow<12>(m, e, wantCos, negativeArgument, true, result);
+    return result;
+}
+
+// cos x and sin x, each only when wanted: the reduction and both polynomials serve both.
+void CosSin(long double x, bool wantCos, bool wantSin, long double& cosine, long double& sine) {
+    const TParts parts = Decode(x);
+    if (parts.biasedExponent == 0x7fff || (parts.biasedExponent != 0 && !(parts.significand >> 63))) {
+        cosine = sine = InvalidOperation(x);  // infinite, NaN or not a valid encoding
+        return;
+    }
+    if (parts.biasedExponent >= kHugeExponent) {
+        cosine = sine = 0.0L;
+        return;
+    }
+    if (parts.biasedExponent < kTinyExponent) {
+        cosine = 1.0L;
+        sine = x;
+        return;
+    }
+    const U64 m = parts.significand;
+    const int e = parts.biasedExponent - kBias - 63;
+
+    const TReducedFast reduced = ReduceFast(m, e);
+    const U128 theta = MulHigh(reduced.fraction, Q127(tables::kHalfPiFast));
+    U128 sinTheta = 0, cosTheta = 0;
+    SinCosFast(theta, sinTheta, cosTheta);
+    // For q = 0, 1, 2, 3 the sine of x is sin, cos, −sin, −cos of θ and the cosine cos,
+    // −sin, −cos, sin (sin θ taking the sign of the reduced fraction, sin x that of x).
+    const unsigned q = reduced.quadrant;
+    const bool odd = (q & 1) != 0;
+    if (wantCos) {
+        const bool negative = ((((q + 1) & 2) != 0) ^ (odd && reduced.negated));
+        if (!RoundFast(odd ? sinTheta : cosTheta, negative, cosine))
+            cosine = SinCosWide(m, e, true, parts.negative);
+    }
+    if (wantSin) {
+        const bool negative = (((q & 2) != 0) ^ (!odd && reduced.negated)) ^ parts.negative;
+        if (!RoundFast(odd ? cosTheta : sinTheta, negative, sine))
+            sine = SinCosWide(m, e, false, parts.negative);
+    }
+}
+
+}  // namespace
+
+long double CosExtended(long double x) {
+    long double cosine = 0, sine = 0;
+    CosSin(x, true, false, cosine, sine);
+    return cosine;
+}
+
+long double SinExtended(long double x) {
+    long double cosine = 0, sine = 0;
+    CosSin(x, false, true, cosine, sine);
+    return sine;
+}
+
+void CosSinExtended(long double x, long double& cosine, long double& sine) {
+    CosSin(x, true, true, cosine, sine);
+}
+
+long double AtanExtended(long double x) {
+    const TParts parts = Decode(x);
+    if (parts.biasedExponent == 0x7fff && parts.significand == U64{1} << 63)
+        return Encode(tables::kHalfPiFast[0] + (tables::kHalfPiFast[1] >> 63), kBias, parts.negative);
+    if (parts.biasedExponent == 0x7fff || (parts.biasedExponent != 0 && !(parts.significand >> 63)))
+        return InvalidOperation(x);
+    if (parts.biasedExponent < kTinyExponent)
+        return x;
+    const int e = parts.biasedExponent - kBias - 63;
+    const U64 m = parts.significand;
+
+    const bool above1 = parts.biasedExponent >= kBias && !(parts.biasedExponent == kBias && m == U64{1} << 63);
+    U128 y = 0;  // |x| or 1/|x|, in units of 2^-127
+    if (!above1) {
+        y = static_cast<U128>(m) << (e + 127);  // E + 127 ∈ [32, 64]: exact
+    } else if (const int bit = 127 - e; bit >= 128) {  // 2^bit / M as two 64-bit digits
+        const U128 high = U128{1} << (bit - 64);
+        const U64 q1 = static_cast<U64>(high / m);
+        const U64 r1 = static_cast<U64>(high - static_cast<U128>(q1) * m);
+        const U64 q0 = static_cast<U64>((static_cast<U128>(r1) << 64) / m);
+        y = (static_cast<U128>(q1) << 64) | q0;
+    } else if (bit >= 0) {
+        y = (U128{1} << bit) / m;
+    }
+    const unsigned j = static_cast<unsigned>((y + (U128{1} << 120)) >> 121);
+    const U128 c = static_cast<U128>(j) << 121;
+    const bool tNegative = y < c;
+    const U128 numerator = tNegative ? c - y : y - c;
+    U128 a = Q127(tables::kAtanFast[j]);
+    if (numerator != 0) {
+        U128 t = numerator;
+        if (j != 0) {
+            // d = 1 + y·c < 2 (y = c = 1 only for |x| = 1, where the numerator is 0).
+            const U128 d = kOne + (y >> 6) * j + (((y & 63) * j) >> 6);
+            const U64 top = static_cast<U64>(d >> 64);
+            U128 r = static_cast<U128>(static_cast<U64>(((U128{1} << 127) - 1) / top)) << 63;
+            const U128 dr = MulHigh(d, r << 1);
+            r = dr <= kOne ? r + Mul(r, kOne - dr) : r - Mul(r, dr - kOne);
+            t = Mul(numerator, r);
+        }
+        const U128 t2 = Mul(t, t);
+        U128 p = InverseOf(15);
+        p = InverseOf(13) - Mul(t2, p);
+        p = InverseOf(11) - Mul(t2, p);
+        p = InverseOf(9) - Mul(t2, p);
+        p = InverseOf(7) - Mul(t2, p);
+        p = InverseOf(5) - Mul(t2, p);
+        p = InverseOf(3) - Mul(t2, p);
+        const U128 atanT = t - Mul(Mul(t, t2), p);
+        a = tNegative ? a - atanT : a + atanT;
+    }
+    if (above1)
+        a = Q127(tables::kHalfPiFast) - a;
+    long double result = 0;
+    if (RoundFast(a, parts.negative, result))
+        return result;
+    if (AtanSlow<3>(parts, false, result) || AtanSlow<6>(parts, false, result))
+        return result;
+    AtanSlow<12>(parts, true, result);
+    return result;
+}
+
+}  // namespace gearspan::detail

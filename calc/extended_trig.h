@@ -1,0 +1,69 @@
+// The cosine, sine and arc tangent of an extended value, written for this library so that
+// every build gives the same bits: the C library's cosl, sinl and atanl promise nothing
+// about their last bit, and they differ between C libraries and between processors.
+//
+// Results. For every finite x with |x| < 2^63 each function returns the exact value
+// rounded to the 64-bit significand, to nearest, ties to even (correct rounding; a tie
+// never occurs, as none of these values is a rational number for a non-zero x). Below
+// 2^-32 in magnitude the exact value lies within a quarter ulp of x (or of 1), so:
+// sin x = x and atan x = x (subnormals and −0 included), cos x = 1. For |x| ≥ 2^63 (and
+// finite) cos x and sin x are +0, as the calculation's rules say; atan has no such limit
+// and is correctly rounded for every finite x. atan(±∞) is ±π/2 rounded
+// (0x1.921fb54442d1846ap+0), raising nothing, as the x87 fpatan gives it. An infinite
+// argument of cos or sin, and a NaN argument of any of the three, raise the invalid
+// operation (FE_INVALID) and give a NaN. For a finite argument no function raises the
+// invalid operation, division by zero or overflow; inexact is raised or not as it comes.
+//
+// Method. Only integer arithmetic is used, in binary fixed point (64-bit words and
+// unsigned __int128), so the result cannot depend on the compiler, the C library or the
+// processor's floating-point unit.
+//   Argument reduction (cos, sin): |x| = M · 2^E with a 64-bit integer M and E ≤ −1. The
+//   product M · (2/π) · 2^E is formed exactly from a table of 1280 bits of 2/π, truncated
+//   below the bits that are needed (a Payne–Hanek reduction: for |x| < 2^63 every bit of
+//   2/π from the first one on takes part, so nothing is dropped above). Its integer part
+//   modulo 4 gives the quadrant q, its fraction f is taken into [−1/2, 1/2] (q adjusted),
+//   and the reduced angle is θ = |f| · π/2 ∈ [0, π/4], with an absolute error below
+//   2^-64n (n the words of the level, below) before the multiplication by π/2.
+//   Fast level (128-bit fixed point, units of 2^-127): θ = j/128 + t with 0 ≤ t < 1/128,
+//   sin and cos of j/128 from a table rounded to 2^-128, sin t and cos t from their
+//   Taylor polynomials to t^13 and t^12 (tails below 2^-145 and 2^-134), combined by the
+//   addition theorems. The arithmetic errors add up to less than 20 units of 2^-127;
+//   the rounding test below allows 256 units (2^-119).
+//   atan: the sign is taken off; y = |x| for |x| ≤ 1 (exact), else y = 1/|x| (truncated,
+//   one unit) and the result is π/2 − atan(y). With c = j/64 the nearest multiple of 1/64,
+//   atan(y) = atan(c) + atan(t), t = (y − c)/(1 + y·c), |t| ≤ 1/128, from a table of atan
+//   (j/64) and the series of atan t to t^15 (tail below 2^-123); 1/(1 + y·c) by Newton's
+//   iteration from a 64-bit quotient. Errors below 20 units of 2^-127, allowed 256.
+//   Rounding test: the approximation v with its bound b gives the interval [v − b, v + b],
+//   which holds the exact value; when both ends round to the same 64-bit significand,
+//   that is the correctly rounded result. Otherwise (near a rounding boundary, or when x
+//   lies so close to a multiple of π/2 that the 2^-127 units leave too few significant
+//   bits, about once in 2^40 random arguments) the same calculation runs again in wider
+//   fixed point: 192, 384 and then 768 fraction bits, with the Taylor series of sin θ and
+//   cos θ (or of atan t) summed until their terms vanish, and the bound 2^12 units of the
+//   level. The worst cases of 64-bit significands need some 64 + 64 + 10 bits beyond the
+//   leading zeros of the reduced angle (below 70 for |x| < 2^63), so the 384-bit level
+//   already decides every argument that is known; should even the 768-bit level not
+//   decide, its value rounded to nearest is returned.
+//
+// Worked examples (checked by tests/calc/extended_trig_test.cpp; significands in hex):
+//   cos(0.349065850398865915…) = 0xf08fc8c01bdd0cc0p-64 = 0.939692620785908384…,
+//     where the argument is (π × 20) / 180 as the calculation forms it for α = 20°
+//   sin of the same = 0xaf1d43a666c44a90p-65 = 0.342020143325668733…
+//   sin(π rounded to 64 bits) = −0xe ce675d1fc8f8cbb…-ish tiny: see the test table
+//   atan(1) = 0xc90fdaa22168c235p-64 = π/4 rounded
+//
+// Internal to the calculation library; not part of its public interface.
+#pragma once
+
+namespace gearspan::detail {
+
+long double CosExtended(long double x);
+long double SinExtended(long double x);
+long double AtanExtended(long double x);
+
+// cos x and sin x at once, the same values as CosExtended(x) and SinExtended(x) (and the
+// invalid operation raised once for an infinite or NaN x).
+void CosSinExtended(long double x, long double& cosine, long double& sine);
+
+}  // namespace gearspan::detail
