@@ -321,6 +321,7 @@ def fixed_arguments():
     add("atan breakpoints", both_signs(breakpoints), ("atan",))
     for function, value, note in read_hard_cases():
         calls.append((function, value, "hard cases"))
+        calls.append((function, negate(value), "hard cases"))
     return calls
 
 
@@ -604,13 +605,19 @@ def main():
         return 1
 
     calls = fixed_arguments() + random_arguments(arguments.seed, arguments.count)
+    # Each cosine and sine is asked for once more from CosSinExtended, which must give the
+    # same bits and flags.
+    pairs = [(function + "pair", value, category) for function, value, category in calls
+             if function != "atan"]
     command = shlex.split(arguments.wrapper) + [arguments.driver]
     answers = []
-    driver_thread = threading.Thread(target=run_driver, args=(command, calls, answers))
+    driver_thread = threading.Thread(target=run_driver, args=(command, calls + pairs, answers))
     driver_thread.start()
     with multiprocessing.Pool(arguments.jobs) as pool:
         model = pool.map(expected_line, [(f, v) for f, v, _ in calls], chunksize=256)
     driver_thread.join()
+    model += [want for (function, _, _), want in zip(calls, model) if function != "atan"]
+    calls += pairs
     if isinstance(answers[0], Exception):
         print("trig_check.py: %s" % answers[0])
         return 1
