@@ -124,7 +124,7 @@ def round_ext(approximation, error_bits=None):
         return (sign, 0, 0)
     top = exp + bits - 1
     quantum = max(top, EMIN) - 63      # exponent of the unit in the last place
-    error_exp = top - (error_bits if error_bits is not None else 10**6)
+    error_exp = top - error_bits if error_bits is not None else exp
     low = min(exp, error_exp, quantum - 1)
     scaled = man << (exp - low)
     half = 1 << (quantum - 1 - low)
