@@ -12,7 +12,7 @@ namespace gearspan::detail {
 namespace {
 
 using U64 = std::uint64_t;
-using U128 = unsigned __int128;
+__extension__ typedef unsigned __int128 U128;  // GCC and clang, MinGW-w64 too
 namespace tables = trig_tables;
 
 // ---------------------------------------------------------------------------------------
@@ -169,36 +169,40 @@ constexpr U128 InverseOf(U64 k) { return kOne / k; }
 constexpr U64 Factorial(int k) { return k <= 1 ? 1 : k * Factorial(k - 1); }
 
 // The rounding test's allowance at the fast level, in units of 2^-127: 2^-110.
-constexpr U128 kFastBound = U128{1} << 17;
+constexpr int kFastBoundBits = 17;
+constexpr U128 kFastBound = U128{1} << kFastBoundBits;
 
-// v in units of 2^-127 (v ≥ 2^64) rounded to the 64-bit significand, to nearest with ties
-// to even, as the significand and the position of the leading bit.
-inline void Round128(U128 v, U64& significand, int& leading) {
-    const U64 high = static_cast<U64>(v >> 64);
+// Rounds value ± kFastBound (units of 2^-127) to the 64-bit significand if both ends give
+// the same result. Shifted so that its leading bit is bit 127, the value's significand is
+// its high word; both ends round alike when the interval around the low word stays clear
+// of the half (2^63) and the shifted interval keeps its leading bit in place. (Passing
+// below 0 or above 2^64 in the low word is no harm: the end beyond rounds back to the same
+// significand.)
+bool RoundFast(U128 value, bool negative, long double& result) {
+    const U64 high = static_cast<U64>(value >> 64);
+    if (high == 0)
+        return false;
     const int zeros = __builtin_clzll(high);
-    v <<= zeros;
+    if (zeros > 61 - kFastBoundBits)  // the shifted bound must stay below 2^61
+        return false;
+    const U128 v = value << zeros;
+    const U128 bound = kFastBound << zeros;
+    if (v - bound < kOne || v > ~U128{0} - bound)
+        return false;
     U64 mant = static_cast<U64>(v >> 64);
     const U64 rest = static_cast<U64>(v);
-    leading = 127 - zeros;
-    if (rest > (U64{1} << 63) || (rest == (U64{1} << 63) && (mant & 1))) {
+    const U64 half = U64{1} << 63;
+    const U64 b = static_cast<U64>(bound);
+    int biasedExponent = kBias - zeros;
+    if (rest > half + b) {
         if (++mant == 0) {
-            mant = U64{1} << 63;
-            ++leading;
+            mant = half;
+            ++biasedExponent;
         }
+    } else if (!(rest < half - b)) {
+        return false;
     }
-    significand = mant;
-}
-
-bool RoundFast(U128 value, bool negative, long double& result) {
-    if (value < kFastBound + (U128{1} << 64))
-        return false;
-    U64 loMant = 0, hiMant = 0;
-    int loLeading = 0, hiLeading = 0;
-    Round128(value - kFastBound, loMant, loLeading);
-    Round128(value + kFastBound, hiMant, hiLeading);
-    if (loMant != hiMant || loLeading != hiLeading)
-        return false;
-    result = Encode(loMant, loLeading - 127 + kBias, negative);
+    result = Encode(mant, biasedExponent, negative);
     return true;
 }
 

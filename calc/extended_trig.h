@@ -5,7 +5,7 @@
 // Results. For every finite x with |x| < 2^63 each function returns the exact value
 // rounded to the 64-bit significand, to nearest, ties to even (correct rounding; a tie
 // never occurs, as none of these values is a rational number for a non-zero x). Below
-// 2^-32 in magnitude the exact value lies within a quarter ulp of x (or of 1), so:
+// 2^-32 in magnitude the exact value lies less than half an ulp from x (or from 1), so:
 // sin x = x and atan x = x (subnormals and −0 included), cos x = 1. For |x| ≥ 2^63 (and
 // finite) cos x and sin x are +0, as the calculation's rules say; atan has no such limit
 // and is correctly rounded for every finite x. atan(±∞) is ±π/2 rounded
@@ -26,32 +26,41 @@
 //   2^-64n (n the words of the level, below) before the multiplication by π/2.
 //   Fast level (128-bit fixed point, units of 2^-127): θ = j/128 + t with 0 ≤ t < 1/128,
 //   sin and cos of j/128 from a table rounded to 2^-128, sin t and cos t from their
-//   Taylor polynomials to t^13 and t^12 (tails below 2^-145 and 2^-134), combined by the
-//   addition theorems. The arithmetic errors add up to less than 20 units of 2^-127;
-//   the rounding test below allows 256 units (2^-119).
+//   Taylor polynomials to t^11 and t^10 (tails below 2^-123 and 2^-112.8), combined by
+//   the addition theorems. Each of the 17 products is truncated and may lose one more
+//   unit (the product of the two low words is left out); with the tables, the reduction
+//   (below 4 units in θ) and the tails the error stays below 2^15 units, and the rounding
+//   test allows 2^17 units (2^-110).
 //   atan: the sign is taken off; y = |x| for |x| ≤ 1 (exact), else y = 1/|x| (truncated,
 //   one unit) and the result is π/2 − atan(y). With c = j/64 the nearest multiple of 1/64,
-//   atan(y) = atan(c) + atan(t), t = (y − c)/(1 + y·c), |t| ≤ 1/128, from a table of atan
-//   (j/64) and the series of atan t to t^15 (tail below 2^-123); 1/(1 + y·c) by Newton's
-//   iteration from a 64-bit quotient. Errors below 20 units of 2^-127, allowed 256.
+//   atan(y) = atan(c) + atan(t), t = (y − c)/(1 + y·c), |t| ≤ 1/128, from a table of
+//   atan(j/64) and the series of atan t to t^15 (tail below 2^-123); 1/(1 + y·c) by one
+//   Newton step from a 64-bit quotient (error below 2^-123). Errors below 100 units of
+//   2^-127, allowed 2^17.
 //   Rounding test: the approximation v with its bound b gives the interval [v − b, v + b],
 //   which holds the exact value; when both ends round to the same 64-bit significand,
-//   that is the correctly rounded result. Otherwise (near a rounding boundary, or when x
-//   lies so close to a multiple of π/2 that the 2^-127 units leave too few significant
-//   bits, about once in 2^40 random arguments) the same calculation runs again in wider
-//   fixed point: 192, 384 and then 768 fraction bits, with the Taylor series of sin θ and
-//   cos θ (or of atan t) summed until their terms vanish, and the bound 2^12 units of the
-//   level. The worst cases of 64-bit significands need some 64 + 64 + 10 bits beyond the
-//   leading zeros of the reduced angle (below 70 for |x| < 2^63), so the 384-bit level
-//   already decides every argument that is known; should even the 768-bit level not
+//   that is the correctly rounded result. Otherwise (near a rounding boundary, about
+//   once in 2^40 random arguments, or when x lies so close to a multiple of π/2 that the
+//   2^-127 units leave too few significant bits) the same calculation runs again in
+//   wider fixed point: 192, 384 and then 768 fraction bits, with the Taylor series of
+//   sin θ and cos θ (or of atan t) summed until their terms vanish, and an allowance of
+//   2^12 units of the level (the terms number below 80, each within 16 units). Below
+//   2^63 no argument lies nearer to a multiple of π/2 than about 2^-69 (in units of π/2;
+//   the continued fractions of 2^E·2/π in every binade find the nearest ones), and the
+//   worst cases of rounding to 64 bits are expected to need some 64 + 64 + 10 bits beyond
+//   those leading zeros, well within 384 bits; each of those nearest arguments and their
+//   neighbours was decided by the 192-bit level. Should even the 768-bit level not
 //   decide, its value rounded to nearest is returned.
+//   CosSinExtended gives both from one reduction.
 //
-// Worked examples (checked by tests/calc/extended_trig_test.cpp; significands in hex):
-//   cos(0.349065850398865915…) = 0xf08fc8c01bdd0cc0p-64 = 0.939692620785908384…,
-//     where the argument is (π × 20) / 180 as the calculation forms it for α = 20°
-//   sin of the same = 0xaf1d43a666c44a90p-65 = 0.342020143325668733…
-//   sin(π rounded to 64 bits) = −0xe ce675d1fc8f8cbb…-ish tiny: see the test table
-//   atan(1) = 0xc90fdaa22168c235p-64 = π/4 rounded
+// Worked examples (checked by tests/calc/extended_trig_test.cpp; significand × 2^exponent):
+//   x = (π × 20) / 180 as the calculation forms it for α = 20°: 0xB2B8C2573A243ADA × 2^-65
+//     cos x = 0xF08FB2129168DCD7 × 2^-64 = 0.939692620785908384…
+//     sin x = 0xAF1D43A4505FAAE7 × 2^-65 = 0.342020143325668733…
+//   sin(π rounded to 64 bits) = −0xECE675D1FC8F8CBB × 2^-128 = −5.01655761266833202…e-20
+//   cos of the largest value below 2^63 = 0xFAC035EC484929C2 × 2^-65 = 0.489747700779974272…
+//   cos(2^-31) = 1 − 2^-63 (0xFFFFFFFFFFFFFFFE × 2^-64): the exact value lies 2^-124/24 above
+//   atan(1) = 0xC90FDAA22168C235 × 2^-64 = π/4 rounded; atan(1e30) = π/2 rounded
 //
 // Internal to the calculation library; not part of its public interface.
 #pragma once

@@ -8,9 +8,10 @@
 // Operations run left to right as written, inner brackets first. π is kPi; the other
 // constants are exactly 180, 2, 1 and 0.5. An angle in degrees becomes (π × angle) / 180,
 // kept in extended precision as the argument of its cosine or sine (which are 0 for an
-// argument of magnitude 2^63 or more); the arctangent lies in (−π/2, π/2) and the square
-// root is correctly rounded. This needs the floating-point environment stated in
-// calc/fp_environment.h.
+// argument of magnitude 2^63 or more); the arctangent lies in (−π/2, π/2). The cosine,
+// sine and arctangent are the library's own and, like the square root, correctly rounded
+// to 64 bits, so the results are the same on every machine (calc/extended_trig.h). This
+// needs the floating-point environment stated in calc/fp_environment.h.
 //
 // CalculateSpan forms, in this order:
 //    1  cos α     = cos((π × α) / 180)
