@@ -59,6 +59,9 @@
 //     sin x = 0xAF1D43A4505FAAE7 × 2^-65 = 0.342020143325668733…
 //   sin(π rounded to 64 bits) = −0xECE675D1FC8F8CBB × 2^-128 = −5.01655761266833202…e-20
 //   cos of the largest value below 2^63 = 0xFAC035EC484929C2 × 2^-65 = 0.489747700779974272…
+//   x = 0xFB3AB09A4BA1D149 × 2^-15 = 552458979153731.6…, which lies 2^-68.9 (in units of
+//     π/2) from 351706309551275 · π/2: cos x = −0xDDE293C6704A0EC2 × 2^-132 (the 192-bit
+//     level), sin x = −1
 //   cos(2^-31) = 1 − 2^-63 (0xFFFFFFFFFFFFFFFE × 2^-64): the exact value lies 2^-124/24 above
 //   atan(1) = 0xC90FDAA22168C235 × 2^-64 = π/4 rounded; atan(1e30) = π/2 rounded
 //

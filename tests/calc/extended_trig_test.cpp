@@ -64,6 +64,10 @@ const TExample kExamples[] = {
     {"cos of pi/2", TFunction::Cos, 0xC90FDAA22168C235P-63L, -0xECE675D1FC8F8CBBP-129L},
     {"cos of the largest value below 2^63", TFunction::Cos, 0xFFFFFFFFFFFFFFFFP-1L, 0xFAC035EC484929C2P-65L},
     {"sin of the largest value below 2^63", TFunction::Sin, 0xFFFFFFFFFFFFFFFFP-1L, 0xDF327E112ABEEF8FP-64L},
+    // the argument below 2^63 that lies nearest to a multiple of π/2 (2^-68.9 of π/2 from
+    // 351706309551275·π/2): its cosine needs the 192-bit level
+    {"cos nearest a multiple of pi/2", TFunction::Cos, 0xFB3AB09A4BA1D149P-15L, -0xDDE293C6704A0EC2P-132L},
+    {"sin nearest a multiple of pi/2", TFunction::Sin, 0xFB3AB09A4BA1D149P-15L, -1.0L},
     // 1e15 degrees in radians
     {"cos of 1e15 degrees", TFunction::Cos, 0xFDFA94D02074BB79P-20L, 0xB1D0F1FAFDD8B547P-66L},
     {"sin of 1e15 degrees", TFunction::Sin, 0xFDFA94D02074BB79P-20L, -0xFC1C5B110486272DP-64L},
