@@ -27,8 +27,26 @@ struct TNamedFunction {
     TFunction function;
 };
 
-const TNamedFunction kFunctions[] = {
-    {"cos", detail::CosExtended}, {"sin", detail::SinExtended}, {"atan", detail::AtanExtended}};
+// The cosine and the sine that CosSinExtended forms together.
+long double CosOfPair(long double x) {
+    long double cosine = 0;
+    long double sine = 0;
+    detail::CosSinExtended(x, cosine, sine);
+    return cosine;
+}
+
+long double SinOfPair(long double x) {
+    long double cosine = 0;
+    long double sine = 0;
+    detail::CosSinExtended(x, cosine, sine);
+    return sine;
+}
+
+const TNamedFunction kFunctions[] = {{"cos", detail::CosExtended},
+                                     {"sin", detail::SinExtended},
+                                     {"atan", detail::AtanExtended},
+                                     {"cos", CosOfPair},
+                                     {"sin", SinOfPair}};
 
 constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 constexpr long double kTwoTo63 = 0x1p63L;
@@ -103,17 +121,18 @@ TEST_F(TrigFlags, InfiniteAndNanArguments) {
         {"atan", -kInf, false, -kHalfPi, 0},
     };
     for (const TNonFiniteCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c);
-        TFunction function = nullptr;
-        for (const TNamedFunction& f : kFunctions)
-            if (std::strcmp(f.name, c.function) == 0)
-                function = f.function;
-        const TCall call = Call(function, c.argument);
-        EXPECT_EQ(call.faults, c.faults);
-        if (c.nan)
-            EXPECT_TRUE(std::isnan(call.result)) << call.result;
-        else
-            EXPECT_EQ(call.result, c.value);
+        for (const TNamedFunction& f : kFunctions) {
+            if (std::strcmp(f.name, c.function) != 0)
+                continue;
+            SCOPED_TRACE(::testing::Message() << c << (f.function == CosOfPair || f.function == SinOfPair
+                                                           ? " from CosSinExtended" : ""));
+            const TCall call = Call(f.function, c.argument);
+            EXPECT_EQ(call.faults, c.faults);
+            if (c.nan)
+                EXPECT_TRUE(std::isnan(call.result)) << call.result;
+            else
+                EXPECT_EQ(call.result, c.value);
+        }
     }
 }
 
@@ -153,7 +172,7 @@ TEST_F(TrigFlags, FromTwoTo63OnCosineAndSineArePositiveZero) {
                                   -0x1p64L, 1e30L, -1e4000L, LDBL_MAX, -LDBL_MAX};
     for (const long double x : beyond) {
         SCOPED_TRACE(::testing::Message() << x);
-        for (const TFunction function : {detail::CosExtended, detail::SinExtended}) {
+        for (const TFunction function : {detail::CosExtended, detail::SinExtended, CosOfPair, SinOfPair}) {
             const TCall call = Call(function, x);
             EXPECT_EQ(call.result, 0.0L);
             EXPECT_FALSE(std::signbit(call.result));

@@ -11,7 +11,10 @@ The arguments, all deterministic for a seed:
   * fixed every run: zeros, the ends of the denormal and normal ranges, powers of two and
     their neighbours, 2^63 and the values beside it, infinities and NaNs, the values nearest
     k·π/4 for small k, the extended values closest to a multiple of π/2 in every binade up to
-    2^63 (from the continued fraction of π), the arc tangent's usual breakpoints, and the
+    2^63 (from the continued fraction of π), the arc tangent's usual breakpoints, angles at
+    and between multiples of 1/128 (and π/2 minus them), arc tangent arguments at and
+    between multiples of 1/64 and their reciprocals (where a table-driven evaluation
+    changes its entry), and the
     table of hard cases in trig_hard_cases.txt (results within a tiny fraction of an ulp of a
     midpoint between two extended values);
   * --count random ones, spread over the categories of RANDOM_CATEGORIES: any exponent,
@@ -124,7 +127,7 @@ def round_ext(approximation, error_bits=None):
         return (sign, 0, 0)
     top = exp + bits - 1
     quantum = max(top, EMIN) - 63      # exponent of the unit in the last place
-    error_exp = top - (error_bits if error_bits is not None else 10**6)
+    error_exp = top - error_bits if error_bits is not None else exp
     low = min(exp, error_exp, quantum - 1)
     scaled = man << (exp - low)
     half = 1 << (quantum - 1 - low)
@@ -319,8 +322,21 @@ def fixed_arguments():
     for point in ATAN_BREAKPOINTS:
         breakpoints += with_neighbours(nearest(point), 3)
     add("atan breakpoints", both_signs(breakpoints), ("atan",))
+    # Where a table-driven evaluation changes its table entry: reduced angles at and
+    # between multiples of 1/128 (and π/2 minus them, which reduce to them), arc tangent
+    # arguments at and between multiples of 1/64, and their reciprocals.
+    angle_edges, atan_edges = [], []
+    for j in range(0, 202):
+        angle_edges += with_neighbours(nearest(lambda: mpmath.mpf(j) / 256), 2)
+        angle_edges += with_neighbours(nearest(lambda: mpmath.pi / 2 - mpmath.mpf(j) / 256), 2)
+    for j in range(1, 130):
+        atan_edges += with_neighbours(nearest(lambda: mpmath.mpf(j) / 128), 2)
+        atan_edges += with_neighbours(nearest(lambda: 128 / mpmath.mpf(j)), 2)
+    add("table edges", both_signs(angle_edges), ("cos", "sin"))
+    add("table edges", both_signs(atan_edges), ("atan",))
     for function, value, note in read_hard_cases():
         calls.append((function, value, "hard cases"))
+        calls.append((function, negate(value), "hard cases"))
     return calls
 
 
@@ -604,13 +620,19 @@ def main():
         return 1
 
     calls = fixed_arguments() + random_arguments(arguments.seed, arguments.count)
+    # Each cosine and sine is asked for once more from CosSinExtended, which must give the
+    # same bits and flags.
+    pairs = [(function + "pair", value, category) for function, value, category in calls
+             if function != "atan"]
     command = shlex.split(arguments.wrapper) + [arguments.driver]
     answers = []
-    driver_thread = threading.Thread(target=run_driver, args=(command, calls, answers))
+    driver_thread = threading.Thread(target=run_driver, args=(command, calls + pairs, answers))
     driver_thread.start()
     with multiprocessing.Pool(arguments.jobs) as pool:
         model = pool.map(expected_line, [(f, v) for f, v, _ in calls], chunksize=256)
     driver_thread.join()
+    model += [want for (function, _, _), want in zip(calls, model) if function != "atan"]
+    calls += pairs
     if isinstance(answers[0], Exception):
         print("trig_check.py: %s" % answers[0])
         return 1

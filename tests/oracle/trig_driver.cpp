@@ -2,7 +2,9 @@
 // standard input, one per line, so that a script can hold every result bit for bit against
 // an arbitrary-precision model (trig_check.py).
 //
-// Input line:  cos|sin|atan SPACE <value>
+// Input line:  cos|sin|atan|cospair|sinpair SPACE <value>
+//              (cospair and sinpair: the cosine or the sine from CosSinExtended, which
+//              forms both from one reduction)
 // Output line: <value of the result> SPACE <fault flags raised by the call>
 // A value is the 80-bit extended format as 20 hexadecimal digits: the 16 bits of sign and
 // biased exponent, then the 64-bit significand with its explicit integer bit
@@ -110,6 +112,20 @@ unsigned RaisedFlags() {
 
 using TFunction = long double (*)(long double);
 
+long double CosOfPair(long double x) {
+    long double cosine = 0;
+    long double sine = 0;
+    gearspan::detail::CosSinExtended(x, cosine, sine);
+    return cosine;
+}
+
+long double SinOfPair(long double x) {
+    long double cosine = 0;
+    long double sine = 0;
+    gearspan::detail::CosSinExtended(x, cosine, sine);
+    return sine;
+}
+
 TFunction FindFunction(std::string_view name) {
     if (name == "cos")
         return gearspan::detail::CosExtended;
@@ -117,6 +133,10 @@ TFunction FindFunction(std::string_view name) {
         return gearspan::detail::SinExtended;
     if (name == "atan")
         return gearspan::detail::AtanExtended;
+    if (name == "cospair")
+        return CosOfPair;
+    if (name == "sinpair")
+        return SinOfPair;
     return nullptr;
 }
 
