@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "calc/extended_trig.h"
+#include "extended_trig.h"
 #include "calc/fp_environment.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "calc/decimal_scaling.h"
+#include "decimal_scaling.h"
 
 namespace gearspan::detail {
 namespace {

@@ -1,4 +1,4 @@
-// The worked examples of calc/extended_trig.h, bit for bit, and the special arguments:
+// The worked examples of calc/src/extended_trig.h, bit for bit, and the special arguments:
 // signed zeros, subnormals, the 2^63 limit, infinities and NaNs with their flags. The
 // expected significands come from mpmath at 800 bits, rounded to nearest (64 bits).
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "calc/extended_trig.h"
+#include "extended_trig.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/decimal_scaling.h"
+#include "decimal_scaling.h"
 #include "calc/fp_environment.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "calc/failures.h"
-#include "calc/checked_float.h"
+#include "checked_float.h"
 #include "calc/span.h"
 
 namespace gearspan {

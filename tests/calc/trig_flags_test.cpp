@@ -12,7 +12,7 @@
 #include <limits>
 #include <ostream>
 
-#include "calc/extended_trig.h"
+#include "extended_trig.h"
 #include "calc/failures.h"
 #include "calc/fp_environment.h"
 #include "calc/span.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "calc/extended_trig.h"
+#include "extended_trig.h"
 #include "calc/fp_environment.h"
 
 namespace {

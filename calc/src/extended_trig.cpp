@@ -1,11 +1,11 @@
 // The method and its error bounds are stated in calc/extended_trig.h.
-#include "calc/extended_trig.h"
+#include "extended_trig.h"
 
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
-#include "calc/extended_trig_tables.h"
+#include "extended_trig_tables.h"
 
 namespace gearspan::detail {
 

@@ -30,7 +30,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "calc/extended_trig.h"
+#include "extended_trig.h"
 #include "calc/failures.h"
 
 // The order of rounding to 64 and then to 53 bits is what the results are defined by; a

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "calc/request_parts.h"
+#include "request_parts.h"
 #include "calc/span.h"
 #include "calc/utf8.h"
 

@@ -3,11 +3,11 @@
 #include <limits>
 #include <string>
 
-#include "calc/checked_float.h"
-#include "calc/decimal_scaling.h"
+#include "checked_float.h"
+#include "decimal_scaling.h"
 #include "calc/failures.h"
 #include "calc/number_text.h"
-#include "calc/request_parts.h"
+#include "request_parts.h"
 #include "calc/utf8.h"
 
 namespace gearspan {

@@ -1,4 +1,4 @@
-#include "calc/decimal_scaling.h"
+#include "decimal_scaling.h"
 
 #include <cstdint>
 #include <cstring>

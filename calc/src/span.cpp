@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "calc/checked_float.h"
-#include "calc/request_parts.h"
+#include "checked_float.h"
+#include "request_parts.h"
 
 namespace gearspan {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "calc/checked_float.h"
+#include "checked_float.h"
 #include "calc/number_text.h"
-#include "calc/request_parts.h"
+#include "request_parts.h"
 #include "calc/utf8.h"
 
 namespace gearspan {
