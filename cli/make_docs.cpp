@@ -74,8 +74,8 @@ std::string ManualColumns() {
         for (const std::string_view name : parameter.Names)
             AppendJoined(names, " \", \" ", Roff(name));
         text += ".TP\n.BR " + names + "\n" + std::string(parameter.English) +
-                (parameter.Preset == nullptr ? " (required)"
-                                             : " (default " + std::string(parameter.Preset) + ")") +
+                (parameter.Required ? " (required)"
+                                    : " (default " + std::string(parameter.Preset) + ")") +
                 "\n";
     }
     return text;

@@ -14,6 +14,7 @@
 
 #include "cli/column_mapping.h"
 #include "cli/exit_status.h"
+#include "cli/gear_row.h"
 #include "cli/gear_table.h"
 #include "cli/options.h"
 #include "cli/text_width.h"
@@ -351,6 +352,41 @@ TEST(ParseToothRange, TheHeadersExamples) {
     } catch (const TUsageError& error) {
         EXPECT_EQ(error.English, "--teeth: range '20..10': the first count is greater than the last");
         EXPECT_EQ(error.Chinese, "--teeth：范围 '20..10'：起始齿数大于终止齿数");
+    }
+}
+
+TEST(GearRow, TheWindowsWordsAsTheTextOutputWritesThem) {
+    // Each row's count, then its length: the window's slot-to-row mapping.
+    const struct {
+        TResultSlot slot;
+        std::size_t column;
+    } slots[] = {
+        {TResultSlot::rsTeethK, 0}, {TResultSlot::rsLengthK, 1},
+        {TResultSlot::rsTeethKMinus1, 2}, {TResultSlot::rsLengthKMinus1, 3},
+        {TResultSlot::rsTeethKPlus1, 4}, {TResultSlot::rsLengthKPlus1, 5},
+    };
+    for (const auto& row : slots)
+        EXPECT_EQ(ResultColumn(row.slot), row.column);
+    // The window's "k − 1" (U+2212) keeps the ASCII "-" of the CLI's documented output.
+    EXPECT_EQ(TextRowLabel(TResultRow::rwK), "k (推荐)");
+    EXPECT_EQ(TextRowLabel(TResultRow::rwKMinus1), "k - 1");
+    EXPECT_EQ(TextRowLabel(TResultRow::rwKPlus1), "k + 1");
+    EXPECT_EQ(ResultCaption(TResultQuantity::rqTeeth), "跨齿数");
+    EXPECT_EQ(ResultCaption(TResultQuantity::rqLength), "长度");
+    EXPECT_EQ(ParameterName(TInputField::ifToothCount), "齿数");
+    EXPECT_EQ(ParameterName(TInputField::ifPressureAngle), "压力角");
+    EXPECT_EQ(ParameterName(TInputField::ifProfileShift), "变位系数");
+    EXPECT_EQ(Preset(TInputField::ifPressureAngle), "20");
+    EXPECT_EQ(Preset(TInputField::ifHelixAngle), "0");
+    EXPECT_EQ(Preset(TInputField::ifModule), "");
+    // A batch's parameters: the window's names among the CLI's, its presets for missing
+    // columns, required exactly where the window has no preset.
+    for (const TParameterColumn& parameter : ParameterColumns()) {
+        SCOPED_TRACE(std::string(parameter.English));
+        EXPECT_EQ(parameter.Chinese, ParameterName(parameter.Field));
+        EXPECT_EQ(std::count(parameter.Names.begin(), parameter.Names.end(), parameter.Chinese), 1);
+        EXPECT_EQ(parameter.Preset, Preset(parameter.Field));
+        EXPECT_EQ(parameter.Required, Preset(parameter.Field).empty());
     }
 }
 
