@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +41,7 @@ public:
         name_ = path == "-" ? "<stdin>" : path;
         TFileDescriptor file;
         if (path != "-") {
-            file = TFileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            file = OpenForReading(path);
             if (!file.Valid()) {
                 const std::string reason = std::strerror(errno);
                 throw FileError("--batch: cannot open '" + path + "': " + reason,
