@@ -441,7 +441,7 @@ int main(int argc, char** argv) {
     } catch (const TUsageError& error) {
         // Every finished row goes out before the diagnostic.
         output.Flush();
-        std::fprintf(stderr, "%s: %s\n", kProgram, EscapeForTerminal(error.Message).c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgram, gearspan::EscapeForTerminal(error.Message).c_str());
         if (error.HintHelp)
             std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
         status = kExitUsage;
