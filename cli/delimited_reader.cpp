@@ -265,53 +265,49 @@ bool TRecordReader::Next(std::vector<std::string>& fields, std::size_t& count) {
     }
 }
 
-std::optional<char> DelimiterNamed(std::string_view text) {
-    if (text == "\\t" || text == "tab")
-        return '\t';
-    if (text.size() != 1)
-        return std::nullopt;
-    const char c = text[0];
-    if (c == '\0' || c == '"' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) >= 0x80)
-        return std::nullopt;
-    return c;
-}
-
-std::string DescribeHeader(const std::vector<std::string>& header, std::size_t columns,
-                           bool anyParameterColumn, TInputFormat format, char delimiter,
-                           TByteSource& source) {
+THeaderNote DescribeHeader(const std::vector<std::string>& header, bool anyParameterColumn,
+                           TInputFormat format, char delimiter, TByteSource& source) {
     if (source.Encoding() == TEncoding::enUtf8 && !source.HadByteOrderMark()) {
-        for (std::size_t i = 0; i < columns; ++i) {
-            if (!IsValidUtf8(header[i]))
-                return "; the header is not valid UTF-8 (a GB18030 file is read with "
-                       "--encoding gb18030)";
+        for (const std::string& name : header) {
+            if (!IsValidUtf8(name))
+                return {"; the header is not valid UTF-8 (a GB18030 file is read with "
+                        "--encoding gb18030)",
+                        "；表头不是有效的 UTF-8（GB18030 文件请用 --encoding gb18030 读取）"};
         }
     }
     if (anyParameterColumn)
         return {};
+    const std::size_t columns = header.size();
     const char separator = format == TInputFormat::ifCsv ? delimiter : '\t';
-    std::string text = "; the header was split at ";
-    text += separator == '\t' ? std::string("the tab") : "\"" + std::string(1, separator) + "\"";
-    text += " into " + std::to_string(columns) + (columns == 1 ? " field: " : " fields: ");
+    const std::string at = separator == '\t' ? std::string("\\t") : std::string(1, separator);
+    std::string fields;
     constexpr std::size_t kShown = 8;
     for (std::size_t i = 0; i < columns && i < kShown; ++i) {
-        text += i == 0 ? "'" : ", '";
+        fields += i == 0 ? "'" : ", '";
         // A long field is shown by its start.
         std::string_view shown = header[i];
         if (shown.size() > 60) {
             std::size_t cut = 60;
             while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
                 --cut;
-            text += std::string(shown.substr(0, cut)) + "...";
+            fields += std::string(shown.substr(0, cut)) + "...";
         } else {
-            text += shown;
+            fields += shown;
         }
-        text += "'";
+        fields += "'";
     }
-    if (columns > kShown)
-        text += " and " + std::to_string(columns - kShown) + " more";
-    if (format == TInputFormat::ifCsv)
-        text += " (--delimiter sets another delimiter)";
-    return text;
+    const std::string more = columns > kShown ? std::to_string(columns - kShown) : "";
+    THeaderNote note;
+    note.English = "; the header was split at '" + at + "' into " + std::to_string(columns) +
+                   (columns == 1 ? " field: " : " fields: ") + fields +
+                   (more.empty() ? "" : " and " + more + " more");
+    note.Chinese = "；表头按 '" + at + "' 分成 " + std::to_string(columns) + " 个字段：" + fields +
+                   (more.empty() ? "" : " 等（另有 " + more + " 个）");
+    if (format == TInputFormat::ifCsv) {
+        note.English += " (--delimiter sets another delimiter)";
+        note.Chinese += "（可用 --delimiter 指定分隔符）";
+    }
+    return note;
 }
 
 }  // namespace gearspan::cli

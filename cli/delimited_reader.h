@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -139,18 +140,18 @@ private:
     std::size_t recordBytes_ = 0;  // bytes of the record's earlier fields and delimiters
 };
 
-// A --delimiter value: one ASCII character other than the double quote, CR, LF and NUL;
-// "\t" (backslash and t) or "tab" stands for the tab. Nothing for anything else.
-std::optional<char> DelimiterNamed(std::string_view text);
-
 // What to add to "FILE:LINE: no tooth count column (…)" to say why the header did not
-// give its columns: that it is not valid UTF-8 and which option reads it (when it was read
-// as UTF-8 without a byte order mark), else, when no parameter column was found at all,
-// how the header was split (the delimiter and the fields seen). Empty when neither applies.
+// give its columns, in English and in Chinese: that it is not valid UTF-8 and which option
+// reads it (when it was read as UTF-8 without a byte order mark), else, when no parameter
+// column was found at all, how the header was split (the delimiter and the fields seen).
+// Empty when neither applies.
 // "; the header is not valid UTF-8 (a GB18030 file is read with --encoding gb18030)"
-// "; the header was split at "," into 1 field: 'z;m;x' (--delimiter sets another)"
-std::string DescribeHeader(const std::vector<std::string>& header, std::size_t columns,
-                           bool anyParameterColumn, TInputFormat format, char delimiter,
-                           TByteSource& source);
+// "; the header was split at "," into 1 field: 'z;m;x' (--delimiter sets another delimiter)"
+struct THeaderNote {
+    std::string English;
+    std::string Chinese;
+};
+THeaderNote DescribeHeader(const std::vector<std::string>& header, bool anyParameterColumn,
+                           TInputFormat format, char delimiter, TByteSource& source);
 
 }  // namespace gearspan::cli

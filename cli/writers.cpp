@@ -384,21 +384,16 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::optional<std::string> RepeatedJsonName(std::span<const std::string> names) {
+std::optional<std::pair<std::size_t, std::size_t>> RepeatedJsonName(
+    std::span<const std::string> names) {
     std::unordered_map<std::string, std::size_t> seen;
     seen.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::string json;
         AppendJsonString(json, names[i]);
         const auto [at, added] = seen.emplace(std::move(json), i);
-        if (added)
-            continue;
-        const std::string& first = names[at->second];
-        if (first == names[i])
-            return "the column name '" + first + "' appears twice, which JSON objects cannot hold";
-        const std::string shown = at->first.substr(1, at->first.size() - 2);
-        return "the column names '" + first + "' and '" + names[i] + "' are both written as '" +
-               shown + "' in JSON (ill-formed UTF-8 becomes U+FFFD), which JSON objects cannot hold";
+        if (!added)
+            return std::pair{at->second, i};
     }
     return std::nullopt;
 }

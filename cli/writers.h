@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/number_text.h"
@@ -84,10 +85,10 @@ void AppendCsvField(std::string& line, std::string_view field, char delimiter = 
 void AppendJsonString(std::string& out, std::string_view text);
 
 // When two of the names are the same JSON text, so that one JSON object cannot hold both
-// (the same name twice, or names that differ only in ill-formed bytes): what is wrong,
-// as "the column name 'note' appears twice, …". Nothing when every name is its own.
-// Linear in the number of names.
-std::optional<std::string> RepeatedJsonName(std::span<const std::string> names);
+// (the same name twice, or names that differ only in ill-formed bytes, each of which
+// becomes U+FFFD): the positions of the first such pair. Linear in the number of names.
+std::optional<std::pair<std::size_t, std::size_t>> RepeatedJsonName(
+    std::span<const std::string> names);
 
 // The text cut to at most width display columns: unchanged when it fits, else its start
 // and "…". ("abcdef", 4) → "abc…"; ("齿数齿数", 5) → "齿数…".
