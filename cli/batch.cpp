@@ -1,8 +1,8 @@
 #include "cli/batch.h"
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +13,8 @@
 #include "cli/exit_status.h"
 #include "cli/file_descriptor.h"
 #include "cli/gear_row.h"
+#include "cli/output_format.h"
+#include "cli/platform.h"
 #include "cli/text_width.h"
 #include "cli/writers.h"
 
@@ -41,9 +43,9 @@ public:
         name_ = path == "-" ? "<stdin>" : path;
         TFileDescriptor file;
         if (path != "-") {
-            file = OpenForReading(path);
+            file = TFileDescriptor(platform::OpenForReading(path));
             if (!file.Valid()) {
-                const std::string reason = std::strerror(errno);
+                const std::string reason = platform::ErrorText(errno);
                 throw FileError("--batch: cannot open '" + path + "': " + reason,
                                 "--batch：无法打开 '" + path + "'：" + reason);
             }
@@ -54,7 +56,7 @@ public:
             const std::string line = LineRef(malformed.Line);
             throw FileError(line + ": " + malformed.what(), line + ": " + malformed.what());
         } catch (const TReadFailure& failure) {
-            const std::string reason = std::strerror(failure.Error);
+            const std::string reason = platform::ErrorText(failure.Error);
             throw FileError("--batch: " + name_ + ": read error: " + reason,
                             "--batch：" + name_ + "：读取错误：" + reason);
         }
@@ -85,7 +87,8 @@ private:
     std::string LineRef(long line) const { return name_ + ":" + std::to_string(line); }
 
     // The header's columns for the parameters, or the file error that says why not.
-    TColumnMapping MapHeader(const std::vector<std::string>& header, long headerLine) const {
+    TColumnMapping MapHeader(const std::vector<std::string>& header, long headerLine,
+                             const std::function<THeaderNote(bool)>& describeHeader) const {
         try {
             return MapColumns(header);
         } catch (const TColumnProblem& problem) {
@@ -99,24 +102,43 @@ private:
                                 line + ": 列 '" + first + "' 和 '" + second + "' 都给出" +
                                     std::string(parameter.Chinese));
             }
+            // Why: a header in another encoding, or split at the wrong delimiter.
+            bool anyParameterColumn = false;
+            for (const std::string& name : header) {
+                const std::string normal = NormalizeColumnName(name);
+                for (const TParameterColumn& column : ParameterColumns())
+                    for (const std::string_view known : column.Names)
+                        anyParameterColumn = anyParameterColumn || NormalizeColumnName(known) == normal;
+            }
+            const THeaderNote note = describeHeader(anyParameterColumn);
             throw FileError(line + ": no " + std::string(parameter.English) + " column (" +
-                                JoinNames(parameter.Names, TLanguage::lnEnglish) + ")",
+                                JoinNames(parameter.Names, TLanguage::lnEnglish) + ")" + note.English,
                             line + ": 没有" + std::string(parameter.Chinese) + "列（" +
-                                JoinNames(parameter.Names, TLanguage::lnChinese) + "）");
+                                JoinNames(parameter.Names, TLanguage::lnChinese) + "）" + note.Chinese);
         }
     }
 
-    // JSON objects hold each key once.
+    // JSON objects hold each key once: names equal as JSON texts (ill-formed bytes become
+    // U+FFFD) cannot be keys of one object.
     void CheckJsonNames(const std::vector<std::string>& header, long headerLine) const {
-        for (std::size_t column = 1; column < header.size(); ++column) {
-            if (std::find(header.begin(), header.begin() + static_cast<long>(column),
-                          header[column]) == header.begin() + static_cast<long>(column))
-                continue;
-            const std::string line = LineRef(headerLine);
-            throw FileError(line + ": the column name '" + header[column] +
+        const auto repeated = RepeatedJsonName(header);
+        if (!repeated)
+            return;
+        const std::string line = LineRef(headerLine);
+        const std::string& first = header[repeated->first];
+        const std::string& second = header[repeated->second];
+        if (first == second)
+            throw FileError(line + ": the column name '" + first +
                                 "' appears twice, which JSON objects cannot hold",
-                            line + ": 列名 '" + header[column] + "' 出现两次，JSON 对象不能容纳");
-        }
+                            line + ": 列名 '" + first + "' 出现两次，JSON 对象不能容纳");
+        std::string json;
+        AppendJsonString(json, first);
+        const std::string shown = json.substr(1, json.size() - 2);
+        throw FileError(line + ": the column names '" + first + "' and '" + second +
+                            "' are both written as '" + shown +
+                            "' in JSON (ill-formed UTF-8 becomes U+FFFD), which JSON objects cannot hold",
+                        line + ": 列名 '" + first + "' 和 '" + second + "' 在 JSON 中都写作 '" +
+                            shown + "'（无效的 UTF-8 变为 U+FFFD），JSON 对象不能容纳");
     }
 
     std::unique_ptr<TRowWriter> MakeWriter(TOutputFormat format,
@@ -125,7 +147,7 @@ private:
         if (format != TOutputFormat::ofText) {
             if (format == TOutputFormat::ofJson)
                 CheckJsonNames(header, headerLine);
-            return MakeMachineWriter(format, output_);
+            return MakeMachineWriter(format, output_, DelimiterByte(options_.Delimiter));
         }
         std::vector<TTextColumn> textColumns;
         for (std::size_t column = 0; column < header.size(); ++column)
@@ -135,9 +157,13 @@ private:
     }
 
     int RunFrom(int fd) {
-        TByteSource source(fd);
+        TByteSource source(fd, options_.Encoding == "gb18030" ? TEncoding::enGb18030
+                                                              : TEncoding::enUtf8);
+        // Rows finished go out before the program waits for more input (a coprocess).
+        source.BeforeWaiting([this] { output_.Flush(); });
         const TInputFormat inputFormat = DetectInputFormat(source);
-        TRecordReader reader(source, inputFormat);
+        const char delimiter = DelimiterByte(options_.Delimiter);
+        TRecordReader reader(source, inputFormat, delimiter);
         std::vector<std::string> header;
         std::size_t columns = 0;
         if (!reader.Next(header, columns))
@@ -145,10 +171,14 @@ private:
                             "--batch：" + name_ + "：文件为空（需要表头行）");
         header.resize(columns);
         const long headerLine = reader.RecordLine();
-        const TColumnMapping mapping = MapHeader(header, headerLine);
+        const TColumnMapping mapping =
+            MapHeader(header, headerLine, [&](bool anyParameterColumn) {
+                return DescribeHeader(header, anyParameterColumn, inputFormat, delimiter, source);
+            });
 
         const TOutputFormat format = options_.Format.value_or(
             inputFormat == TInputFormat::ifCsv ? TOutputFormat::ofCsv : TOutputFormat::ofTsv);
+        WriteByteOrderMark(format, output_, options_.Bom, source.HadByteOrderMark());
         const std::unique_ptr<TRowWriter> writer = MakeWriter(format, header, headerLine);
         writer->Header(header);
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "cli/platform.h"
 #include "cli/text_width.h"
 
 namespace gearspan::cli {
@@ -49,7 +50,7 @@ int RunWithinBoundary(const std::function<int()>& body, TOutput& output, TLangua
     }
     if (!output.Flush()) {
         Say(diagnostics, std::string(chinese ? "写入错误：" : "write error: ") +
-                             std::strerror(output.Error()));
+                             platform::ErrorText(output.Error()));
         return kExitUsage;
     }
     return status;

@@ -1,9 +1,6 @@
-// A file descriptor with one owner, closed when its owner goes, and the one place a batch
-// file is opened.
+// A file descriptor with one owner, closed when its owner goes.
 #pragma once
 
-#include <fcntl.h>
-#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -34,11 +31,5 @@ private:
     }
     int fd_ = -1;
 };
-
-// Opens a file to read its bytes; not Valid (with errno set) when it cannot be opened. The
-// descriptor is not passed on to programs this one might start.
-inline TFileDescriptor OpenForReading(const std::string& path) {
-    return TFileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-}
 
 }  // namespace gearspan::cli

@@ -55,6 +55,7 @@ std::optional<TToothRange> ParseToothRange(const std::string& text) {
 int RunOneGear(const TOptions& options, TOutputFormat format, TOutput& output) {
     const TRequestTexts texts{*options.Teeth, *options.Module, options.HelixAngle,
                               options.ProfileShift, options.PressureAngle};
+    WriteByteOrderMark(format, output, options.Bom, false);
     TGearRow row;
     ComputeGearRow(texts, options.Settings, row);
     if (format == TOutputFormat::ofText) {
@@ -69,7 +70,7 @@ int RunOneGear(const TOptions& options, TOutputFormat format, TOutput& output) {
         const std::vector<std::string> inputs{*options.Teeth, *options.Module,
                                               options.PressureAngle, options.HelixAngle,
                                               options.ProfileShift};
-        const auto writer = MakeMachineWriter(format, output);
+        const auto writer = MakeMachineWriter(format, output, DelimiterByte(options.Delimiter));
         writer->Header(kGearFieldNames);
         writer->Row(inputs, row);
     }
@@ -79,6 +80,7 @@ int RunOneGear(const TOptions& options, TOutputFormat format, TOutput& output) {
 int RunToothRange(const TOptions& options, const TToothRange& range, TOutputFormat format,
                   TOutput& output) {
     const std::string& module = *options.Module;
+    WriteByteOrderMark(format, output, options.Bom, false);
     std::unique_ptr<TRowWriter> writer;
     if (format == TOutputFormat::ofText) {
         const std::string_view teeth = ParameterName(TInputField::ifToothCount);
@@ -96,7 +98,7 @@ int RunToothRange(const TOptions& options, const TToothRange& range, TOutputForm
         writer = MakeTextTableWriter(output, {{0, std::string(teeth), width, true}}, title,
                                      options.Settings);
     } else {
-        writer = MakeMachineWriter(format, output);
+        writer = MakeMachineWriter(format, output, DelimiterByte(options.Delimiter));
     }
     writer->Header(kGearFieldNames);
     std::vector<std::string> inputs{"", module, options.PressureAngle, options.HelixAngle,

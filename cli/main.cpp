@@ -12,6 +12,7 @@
 #include "cli/help_text.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/platform.h"
 
 #ifndef GEARSPAN_VERSION
 #define GEARSPAN_VERSION "unknown"
@@ -51,9 +52,13 @@ int main(int argc, char** argv) {
     // Before any request: the library needs x87 extended precision, rounding to nearest
     // and every trap off.
     gearspan::SetFloatingPointEnvironment();
+    // Binary standard streams and UTF-8 arguments (converted from UTF-16 on Windows).
+    platform::PrepareStandardStreams();
+    std::vector<std::string> arguments = platform::Arguments(argc, argv);
+    if (!arguments.empty())
+        arguments.erase(arguments.begin());
     const TLanguage language = MessageLanguage();
     TOutput output(STDOUT_FILENO);
-    return RunWithinBoundary(
-        [&] { return Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), language, output); },
-        output, language, stderr);
+    return RunWithinBoundary([&] { return Run(arguments, language, output); }, output, language,
+                             stderr);
 }

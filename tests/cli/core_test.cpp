@@ -111,7 +111,10 @@ TEST(TRecordReader, ReadsCsv) {
               (TRecords{{"z", "m"}, {"30", "1"}}));
     EXPECT_EQ(ReadAll("\"a,\"\"b\"\"\r\nc\",\n", TInputFormat::ifCsv),
               (TRecords{{"a,\"b\"\r\nc", ""}}));
-    EXPECT_EQ(ReadAll("a\rb,c\n", TInputFormat::ifCsv), (TRecords{{"a\rb", "c"}}));
+    // CR alone ends a line too (old Mac files); inside quotes it is kept.
+    EXPECT_EQ(ReadAll("a\rb,c\r\rd", TInputFormat::ifCsv), (TRecords{{"a"}, {"b", "c"}, {"d"}}));
+    EXPECT_EQ(ReadAll("a\n\"b\"\rx\n", TInputFormat::ifCsv), (TRecords{{"a"}, {"b"}, {"x"}}));
+    EXPECT_EQ(ReadAll("\"a\rb\"\r", TInputFormat::ifCsv), (TRecords{{"a\rb"}}));
     EXPECT_EQ(ReadAll("\n\r\na\n\n", TInputFormat::ifCsv), (TRecords{{"a"}}));
     EXPECT_EQ(ReadAll("\"\"\n", TInputFormat::ifCsv), (TRecords{{""}}));  // not an empty line
     EXPECT_EQ(ReadAll("", TInputFormat::ifCsv), TRecords{});
@@ -131,7 +134,6 @@ TEST(TRecordReader, NamesTheLineOfAMalformedRecord) {
         {"a\n\"b\nc\nd", 2, "the quoted field that starts here never ends"},
         {"a\nb\"c\n", 2, "a quote inside a field that is not quoted"},
         {"a\n\"b\nc\"d\n", 3, "text after the closing quote of a field"},
-        {"a\n\"b\"\rx\n", 2, "text after the closing quote of a field"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
