@@ -1,14 +1,18 @@
 #include "cli/help_text.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
+#include <string_view>
+
+#include "cli/column_mapping.h"
+#include "cli/options.h"
+#include "cli/text_width.h"
 
 namespace gearspan::cli {
 
 namespace {
 
-constexpr const char* kEnglish = R"(Usage: gearspan-cli -z TEETH -m MODULE [-a ANGLE] [-b ANGLE] [-x SHIFT] [OPTION]...
+// The prose of the help; each "@NAME@" is filled in from the tables.
+constexpr std::string_view kEnglish = R"(Usage: gearspan-cli -z TEETH -m MODULE [-a ANGLE] [-b ANGLE] [-x SHIFT] [OPTION]...
        gearspan-cli --batch FILE [OPTION]...
 
 Computes, for an involute cylindrical gear, the number of teeth to span k (跨齿数) and
@@ -18,32 +22,15 @@ messages come out.
 
 Gear (each value is read as the window reads its field; a value that starts with "-"
 and a letter is written --module=VALUE):
-  -z, --teeth TEETH           tooth count z (required); FIRST..LAST or FIRST..LAST:STEP
-                              gives one row per tooth count from FIRST to LAST
-  -m, --module MODULE         normal module m (required); W is in its unit
-  -a, --pressure-angle ANGLE  normal pressure angle in degrees (default 20)
-  -b, --helix-angle ANGLE     helix angle in degrees (default 0, a spur gear)
-  -x, --profile-shift SHIFT   normal profile shift coefficient (default 0)
-
+@GEAR@
 Batch:
-      --batch FILE            read gears from FILE ("-": standard input), CSV or TSV
-                              with a header row; one output row per input row
-      --input-format FORMAT   csv or tsv (default: by the name's ending .csv, .tsv or
-                              .tab, else TSV when the header holds a tab)
-  Columns are found by name (case, spaces, "_" and "-" do not matter):
-    z, teeth, 齿数 (required)           m, module, 模数 (required)
-    alpha, pressure-angle, 压力角        beta, helix-angle, 螺旋角
-    x, profile-shift, 变位系数
+@BATCH@
+  Columns are found by name (@RULE@):
+@COLUMNS@
   A missing optional column takes its default. Other columns are copied unchanged.
 
 Output:
-  -f, --format FORMAT         text, csv, tsv or json (default: text; for a batch, the
-                              input's format)
-      --decimal-separator C   the decimal separator read and written, one character
-                              (default ".", whatever the locale)
-  -h, --help                  show this help and exit
-      --version               show the version and exit
-
+@OUTPUT@
 Fields of csv, tsv and json, after the input columns (z, m, alpha, beta, x, or the
 batch's own columns): k, W_k, k_minus_1, W_k_minus_1, k_plus_1, W_k_plus_1, error.
 The results are the window's texts, lengths rounded to four decimals; a failing gear
@@ -59,38 +46,22 @@ Examples:
   gearspan-cli --batch gears.csv > spans.csv
 )";
 
-constexpr const char* kChinese = R"(用法：gearspan-cli -z 齿数 -m 模数 [-a 压力角] [-b 螺旋角] [-x 变位系数] [选项]...
+constexpr std::string_view kChinese = R"(用法：gearspan-cli -z 齿数 -m 模数 [-a 压力角] [-b 螺旋角] [-x 变位系数] [选项]...
       gearspan-cli --batch 文件 [选项]...
 
 计算渐开线圆柱齿轮的跨齿数 k 与公法线长度 W（k、k - 1、k + 1 三行），结果与 gearspan
 窗口完全相同：接受同样的文本，给出同样的结果和同样的错误信息。
 
 齿轮参数（每个值都按窗口读取输入框的方式读取；以“-”加字母开头的值请写成 --module=值）：
-  -z, --teeth 齿数            齿数 z（必需）；写成 起..止 或 起..止:步长 时，
-                              每个齿数输出一行
-  -m, --module 模数           法向模数 m（必需）；W 的单位与模数相同
-  -a, --pressure-angle 角度   法向压力角，单位为度（默认 20）
-  -b, --helix-angle 角度      螺旋角，单位为度（默认 0，即直齿轮）
-  -x, --profile-shift 系数    法向变位系数（默认 0）
-
+@GEAR@
 批量计算：
-      --batch 文件            从文件读取齿轮（“-”表示标准输入），CSV 或 TSV 格式，
-                              第一行为表头；每个输入行输出一行
-      --input-format 格式     csv 或 tsv（默认按文件名后缀 .csv、.tsv、.tab 判断，
-                              否则表头含制表符即为 TSV）
-  按列名查找各列（不区分大小写，忽略空格、“_”与“-”的差别）：
-    z、teeth、齿数（必需）              m、module、模数（必需）
-    alpha、pressure-angle、压力角       beta、helix-angle、螺旋角
-    x、profile-shift、变位系数
+@BATCH@
+  按列名查找各列（@RULE@）：
+@COLUMNS@
   缺少的可选列取默认值。其他列原样输出。
 
 输出：
-  -f, --format 格式           text、csv、tsv 或 json（默认 text；批量计算时与输入格式相同）
-      --decimal-separator 字符
-                              读写数字所用的小数点，一个字符（默认“.”，与区域设置无关）
-  -h, --help                  显示本帮助并退出
-      --version               显示版本并退出
-
+@OUTPUT@
 csv、tsv、json 的字段依次为输入列（z、m、alpha、beta、x，或批量文件自己的列），然后是
 k、W_k、k_minus_1、W_k_minus_1、k_plus_1、W_k_plus_1、error。
 结果即窗口显示的文本，长度按四舍六入五成双取四位小数；计算失败的齿轮在 error 中给出错误信息，
@@ -105,17 +76,97 @@ k、W_k、k_minus_1、W_k_minus_1、k_plus_1、W_k_plus_1、error。
   gearspan-cli --batch gears.csv > spans.csv
 )";
 
-}  // namespace
+// Where the descriptions start, in terminal columns.
+constexpr int kDescriptionColumn = 30;
 
-bool MessagesInChinese() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return std::strncmp(value, "zh", 2) == 0;
-    }
-    return false;
+void Pad(std::string& text, int from, int to) {
+    for (int column = from; column < to; ++column)
+        text += ' ';
 }
 
-const char* HelpText(bool chinese) { return chinese ? kChinese : kEnglish; }
+// The options of one group, one line per line of each description.
+std::string OptionLines(TOptionGroup group, TLanguage language) {
+    const bool chinese = language == TLanguage::lnChinese;
+    std::string text;
+    for (const TOptionSpec& option : OptionTable()) {
+        if (option.Group != group)
+            continue;
+        std::string left = option.Short != '\0' ? std::string("  -") + option.Short + ", "
+                                                : std::string("      ");
+        left += "--";
+        left += option.Long;
+        if (option.Value != TValueKind::vkNone) {
+            left += ' ';
+            left += chinese ? option.ValueNameChinese : option.ValueName;
+        }
+        text += left;
+        const int width = DisplayWidth(left);
+        if (width + 2 > kDescriptionColumn) {
+            text += '\n';
+            Pad(text, 0, kDescriptionColumn);
+        } else {
+            Pad(text, width, kDescriptionColumn);
+        }
+        std::string_view help = chinese ? option.HelpChinese : option.Help;
+        for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;
+             help.remove_prefix(end + 1)) {
+            text.append(help.substr(0, end)).append("\n");
+            Pad(text, 0, kDescriptionColumn);
+        }
+        text.append(help).append("\n");
+    }
+    return text;
+}
+
+// The parameters' column names, two to a line: "z, teeth, 齿数 (required)".
+std::string ColumnLines(TLanguage language) {
+    const bool chinese = language == TLanguage::lnChinese;
+    constexpr int kIndent = 4;
+    constexpr int kSecondColumn = 40;  // room for the longest English entry
+    std::string text;
+    std::size_t index = 0;
+    // As the window lists them: tooth count, module, pressure angle, helix angle, shift.
+    for (const std::size_t p : {0, 1, 4, 2, 3}) {
+        const TParameterColumn& parameter = ParameterColumns()[p];
+        std::string entry;
+        for (const std::string_view name : parameter.Names) {
+            if (!entry.empty())
+                entry += chinese ? "、" : ", ";
+            entry += name;
+        }
+        if (parameter.Required)
+            entry += chinese ? "（必需）" : " (required)";
+        if (index % 2 == 0) {
+            Pad(text, 0, kIndent);
+            text += entry;
+        } else {
+            const std::size_t lineStart = text.rfind('\n') + 1;  // 0 on the first line
+            Pad(text, DisplayWidth(std::string_view(text).substr(lineStart)), kSecondColumn);
+            text += entry + "\n";
+        }
+        ++index;
+    }
+    if (index % 2 == 1)
+        text += '\n';
+    return text;
+}
+
+void Replace(std::string& text, std::string_view placeholder, const std::string& value) {
+    const std::size_t at = text.find(placeholder);
+    if (at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+}
+
+}  // namespace
+
+std::string HelpText(TLanguage language) {
+    std::string text(language == TLanguage::lnChinese ? kChinese : kEnglish);
+    Replace(text, "@GEAR@\n", OptionLines(TOptionGroup::ogGear, language) + "\n");
+    Replace(text, "@BATCH@\n", OptionLines(TOptionGroup::ogBatch, language));
+    Replace(text, "@RULE@", std::string(ColumnNameRule(language)));
+    Replace(text, "@COLUMNS@\n", ColumnLines(language));
+    Replace(text, "@OUTPUT@\n", OptionLines(TOptionGroup::ogOutput, language) + "\n");
+    return text;
+}
 
 }  // namespace gearspan::cli

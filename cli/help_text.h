@@ -1,12 +1,14 @@
-// The --help text of gearspan-cli, in English and in Chinese (Simplified).
+// The --help text of gearspan-cli, in English and in Chinese (Simplified): the prose around
+// the option list, which comes from the option table, and the batch's column names, which
+// come from the column table.
 #pragma once
+
+#include <string>
+
+#include "cli/usage_error.h"
 
 namespace gearspan::cli {
 
-// True when the language of the messages locale is Chinese: the first of LC_ALL,
-// LC_MESSAGES and LANG that is set and not empty starts with "zh".
-bool MessagesInChinese();
-
-const char* HelpText(bool chinese);
+std::string HelpText(TLanguage language);
 
 }  // namespace gearspan::cli

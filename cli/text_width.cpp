@@ -6,36 +6,6 @@
 
 namespace gearspan::cli {
 
-TDecoded DecodeUtf8(std::string_view text, std::size_t offset) {
-    constexpr TDecoded kIllFormed{U'\uFFFD', 1, false};
-    const auto lead = static_cast<unsigned char>(text[offset]);
-    if (lead < 0x80)
-        return {lead, 1, true};
-    std::size_t length;
-    char32_t code;
-    char32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        return kIllFormed;
-    }
-    if (text.size() - offset < length)
-        return kIllFormed;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto continuation = static_cast<unsigned char>(text[offset + i]);
-        if ((continuation & 0xC0) != 0x80)
-            return kIllFormed;
-        code = code << 6 | (continuation & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return kIllFormed;
-    return {code, length, true};
-}
-
 std::optional<char32_t> DecodeSingleCharacter(std::string_view text) {
     if (text.empty())
         return std::nullopt;
@@ -98,37 +68,6 @@ int DisplayWidth(std::string_view text) {
         offset += decoded.Length;
     }
     return width;
-}
-
-std::string EscapeForTerminal(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    const auto escapeByte = [&out](unsigned char byte) {
-        out += "\\x";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xF];
-    };
-    for (std::size_t offset = 0; offset < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[offset]);
-        if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7F)
-                escapeByte(byte);
-            else
-                out += static_cast<char>(byte);
-            ++offset;
-            continue;
-        }
-        const TDecoded decoded = DecodeUtf8(text, offset);
-        if (!decoded.Valid || (decoded.CodePoint >= 0x80 && decoded.CodePoint <= 0x9F)) {
-            for (std::size_t i = 0; i < decoded.Length; ++i)
-                escapeByte(static_cast<unsigned char>(text[offset + i]));
-        } else {
-            out.append(text.substr(offset, decoded.Length));
-        }
-        offset += decoded.Length;
-    }
-    return out;
 }
 
 }  // namespace gearspan::cli

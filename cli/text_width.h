@@ -1,5 +1,4 @@
-// UTF-8 texts as a terminal shows them: code points, display columns, and control
-// characters made visible.
+// UTF-8 texts as a terminal shows them: code points and display columns.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +10,7 @@
 
 namespace gearspan::cli {
 
-// One code point decoded from text at offset; Length is at least 1. An ill-formed
-// sequence (bad lead or continuation byte, overlong form, surrogate, beyond U+10FFFF)
-// decodes as one byte with Valid false and CodePoint U+FFFD.
-struct TDecoded {
-    char32_t CodePoint;
-    std::size_t Length;
-    bool Valid;
-};
-TDecoded DecodeUtf8(std::string_view text, std::size_t offset);
+// DecodeUtf8, TDecoded, IsValidUtf8 and EscapeForTerminal are the library's (calc/utf8.h).
 
 // The code point of a text that is exactly one well-formed UTF-8 character.
 // "." → U+002E; "\xD9\xAB" → U+066B; "", "ab", "\xFF" → nothing.
@@ -39,11 +30,5 @@ int CodePointWidth(char32_t codePoint);
 
 // Sum of CodePointWidth over the text; an ill-formed byte counts 1.
 int DisplayWidth(std::string_view text);
-
-// The text with every control character (C0, DEL, C1) and every ill-formed byte written
-// as \xHH, so that a text from a file cannot move the
-// cursor, change colours or break a table's lines. Well-formed printable text is kept.
-// "ab" → "ab"; "a\tb" → "a\x09b"; "\x1B[2J" → "\x1B[2J" as seven printable characters.
-std::string EscapeForTerminal(std::string_view text);
 
 }  // namespace gearspan::cli

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
+#include <unordered_map>
 
+#include "calc/utf8.h"
 #include "cli/text_width.h"
 
 namespace gearspan::cli {
@@ -15,6 +16,7 @@ namespace {
 void AppendTsvField(std::string& line, std::string_view field) {
     for (const char c : field) {
         switch (c) {
+        case '\\': line += "\\\\"; break;
         case '\t': line += "\\t"; break;
         case '\n': line += "\\n"; break;
         case '\r': line += "\\r"; break;
@@ -25,7 +27,8 @@ void AppendTsvField(std::string& line, std::string_view field) {
 
 class TDelimitedWriter : public TRowWriter {
 public:
-    TDelimitedWriter(TOutput& output, bool csv) : output_(output), csv_(csv) {}
+    TDelimitedWriter(TOutput& output, bool csv, char delimiter)
+        : output_(output), csv_(csv), delimiter_(csv ? delimiter : '\t') {}
 
     void Header(std::span<const std::string> inputNames) override {
         line_.clear();
@@ -54,59 +57,79 @@ public:
     }
 
 private:
-    char Separator() const { return csv_ ? ',' : '\t'; }
+    char Separator() const { return delimiter_; }
     void AppendField(std::string_view field) {
         if (csv_)
-            AppendCsvField(line_, field);
+            AppendCsvField(line_, field, delimiter_);
         else
             AppendTsvField(line_, field);
     }
     TOutput& output_;
     bool csv_;
+    char delimiter_;
     std::string line_;
 };
 
 // ---- JSON -----------------------------------------------------------------------------
 
+// Written by hand: the keys are escaped once, and each row is one pass over its texts.
 class TJsonWriter : public TRowWriter {
 public:
     explicit TJsonWriter(TOutput& output) : output_(output) {}
 
     void Header(std::span<const std::string> inputNames) override {
-        names_.assign(inputNames.begin(), inputNames.end());
+        keys_.clear();
+        for (const std::string& name : inputNames) {
+            std::string key;
+            AppendJsonString(key, name);
+            key += ':';
+            keys_.push_back(std::move(key));
+        }
+        for (std::size_t i = 0; i < kResultFieldNames.size(); ++i)
+            resultKeys_[i] = std::string(",\"") + kResultFieldNames[i] + "\":";
     }
 
     void Row(std::span<const std::string> inputFields, const TGearRow& row) override {
-        nlohmann::ordered_json input = nlohmann::ordered_json::object();
-        for (std::size_t i = 0; i < names_.size(); ++i)
-            input[names_[i]] = inputFields[i];
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        object["input"] = std::move(input);
-        for (std::size_t i = 0; i < kResultFieldNames.size(); ++i) {
-            if (row.Texts[i].empty())
-                object[kResultFieldNames[i]] = nullptr;
-            else
-                object[kResultFieldNames[i]] = row.Texts[i];
+        line_.assign("{\"input\":{");
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            if (i > 0)
+                line_ += ',';
+            line_ += keys_[i];
+            AppendJsonString(line_, inputFields[i]);
         }
+        line_ += '}';
+        for (std::size_t i = 0; i < kResultFieldNames.size(); ++i) {
+            line_ += resultKeys_[i];
+            if (row.Texts[i].empty())
+                line_ += "null";
+            else
+                AppendJsonString(line_, row.Texts[i]);
+        }
+        line_ += ",\"error\":";
         if (row.Failed)
-            object[kErrorFieldName] = row.Error;
+            AppendJsonString(line_, row.Error);
         else
-            object[kErrorFieldName] = nullptr;
-        output_.Write(object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-        output_.Put('\n');
+            line_ += "null";
+        line_ += "}\n";
+        output_.Write(line_);
         output_.EndRow();
     }
 
 private:
     TOutput& output_;
-    std::vector<std::string> names_;
+    std::vector<std::string> keys_;
+    std::array<std::string, 6> resultKeys_;
+    std::string line_;
 };
 
 // ---- Text -----------------------------------------------------------------------------
 
-constexpr const char* kCountCaption = "跨齿数";
-constexpr const char* kLengthCaption = "长度";
-constexpr std::array<const char*, 3> kGroupLabels{"k (推荐)", "k - 1", "k + 1"};
+// The window's captions and row labels as the text output writes them (cli/gear_row.h).
+const std::string_view kCountCaption = ResultCaption(TResultQuantity::rqTeeth);
+const std::string_view kLengthCaption = ResultCaption(TResultQuantity::rqLength);
+const std::array<std::string_view, 3> kGroupLabels{TextRowLabel(TResultRow::rwK),
+                                                   TextRowLabel(TResultRow::rwKMinus1),
+                                                   TextRowLabel(TResultRow::rwKPlus1)};
 constexpr const char* kGap = "  ";
 
 void PadRight(std::string& line, std::string_view text, int width) {
@@ -152,78 +175,160 @@ private:
 };
 
 constexpr int kCountWidth = 6;          // the width of 跨齿数
-constexpr int kStreamWholeWidth = 4;    // lengths up to 9999 stay aligned in a long table
+constexpr int kStreamWholeWidth = 4;    // lengths up to 9999 at least
 
 class TTextTableWriter : public TRowWriter {
 public:
     TTextTableWriter(TOutput& output, std::vector<TTextColumn> columns, std::string title,
                      const TFormatSettings& settings)
         : output_(output), columns_(std::move(columns)), title_(std::move(title)),
-          length_(settings, kStreamWholeWidth) {}
+          settings_(settings), length_(settings, kStreamWholeWidth) {}
+
+    ~TTextTableWriter() override {
+        output_.BeforeFlush(nullptr);
+        try {
+            Commit();
+        } catch (...) {
+            // Out of memory while unwinding: the rows held back are lost, nothing worse.
+        }
+    }
 
     void Header(std::span<const std::string>) override {
+        headerDue_ = true;
+        output_.BeforeFlush([this] { Commit(); });
+    }
+
+    void Row(std::span<const std::string> inputFields, const TGearRow& row) override {
+        TCells cells;
+        for (const TTextColumn& column : columns_)
+            cells.Inputs.push_back(EscapeForTerminal(inputFields[column.Field]));
+        for (std::size_t i = 0; i < 6; ++i)
+            cells.Texts[i] = EscapeForTerminal(row.Texts[i]);
+        // The length texts keep their separator unescaped: TLengthLayout splits at it.
+        for (std::size_t i = 1; i < 6; i += 2)
+            cells.Texts[i] = row.Texts[i];
+        cells.Error = EscapeForTerminal(row.Error);
+        if (committed_) {
+            WriteRow(cells);
+            output_.EndRow();
+            return;
+        }
+        for (const std::string& text : cells.Inputs)
+            heldBytes_ += text.size();
+        heldBytes_ += cells.Error.size();
+        held_.push_back(std::move(cells));
+        if (held_.size() >= kTextWindowRows || heldBytes_ >= kTextWindowBytes)
+            Commit();
+    }
+
+private:
+    struct TCells {
+        std::vector<std::string> Inputs;
+        std::array<std::string, 6> Texts;
+        std::string Error;
+    };
+
+    // The widths from the rows held so far; then the header and those rows.
+    void Commit() {
+        if (committed_ || !headerDue_)
+            return;
+        committed_ = true;
+        widths_.clear();
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            int width = 0;
+            for (const TCells& cells : held_)
+                width = std::max(width, DisplayWidth(cells.Inputs[c]));
+            widths_.push_back(std::max({columns_[c].Width, DisplayWidth(EscapeForTerminal(columns_[c].Caption)),
+                                        std::min(width, kMaxTextColumnWidth)}));
+        }
+        countWidth_ = kCountWidth;
+        int wholeWidth = kStreamWholeWidth;
+        const TLengthLayout probe(settings_, 0);
+        for (const TCells& cells : held_) {
+            for (std::size_t group = 0; group < 3; ++group) {
+                countWidth_ = std::max(countWidth_, DisplayWidth(cells.Texts[2 * group]));
+                wholeWidth = std::max(wholeWidth, probe.WholeWidth(cells.Texts[2 * group + 1]));
+            }
+        }
+        length_ = TLengthLayout(settings_, wholeWidth);
+        WriteHeader();
+        output_.EndRow();
+        for (const TCells& cells : held_) {
+            WriteRow(cells);
+            output_.EndRow();
+        }
+        held_.clear();
+        held_.shrink_to_fit();
+    }
+
+    void WriteHeader() {
         if (!title_.empty()) {
             line_ = EscapeForTerminal(title_);
             EndLine(output_, line_);
         }
-        const int groupWidth = kCountWidth + 2 + length_.Width();
+        const int groupWidth = countWidth_ + 2 + length_.Width();
         line_.clear();
-        for (const TTextColumn& column : columns_)
-            PadRight(line_, "", column.Width), line_ += kGap;
-        for (const char* label : kGroupLabels)
+        for (const int width : widths_)
+            PadRight(line_, "", width), line_ += kGap;
+        for (const std::string_view label : kGroupLabels)
             PadRight(line_, label, groupWidth), line_ += kGap;
         EndLine(output_, line_);
         line_.clear();
-        for (const TTextColumn& column : columns_)
-            PadRight(line_, EscapeForTerminal(column.Caption), column.Width), line_ += kGap;
+        for (std::size_t c = 0; c < columns_.size(); ++c)
+            PadRight(line_, CutToWidth(EscapeForTerminal(columns_[c].Caption), widths_[c]), widths_[c]),
+                line_ += kGap;
         for (std::size_t group = 0; group < 3; ++group) {
-            PadLeft(line_, kCountCaption, kCountWidth);
+            PadLeft(line_, kCountCaption, countWidth_);
             line_ += kGap;
             PadRight(line_, kLengthCaption, length_.Width());
             line_ += kGap;
         }
         EndLine(output_, line_);
-        output_.EndRow();
     }
 
-    void Row(std::span<const std::string> inputFields, const TGearRow& row) override {
+    void WriteRow(const TCells& cells) {
         line_.clear();
-        for (const TTextColumn& column : columns_) {
-            const std::string text = EscapeForTerminal(inputFields[column.Field]);
-            if (column.AlignRight)
-                PadLeft(line_, text, column.Width);
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            const std::string text = CutToWidth(cells.Inputs[c], widths_[c]);
+            if (columns_[c].AlignRight)
+                PadLeft(line_, text, widths_[c]);
             else
-                PadRight(line_, text, column.Width);
+                PadRight(line_, text, widths_[c]);
             line_ += kGap;
         }
         for (std::size_t group = 0; group < 3; ++group) {
-            PadLeft(line_, EscapeForTerminal(row.Texts[2 * group]), kCountWidth);
+            PadLeft(line_, cells.Texts[2 * group], countWidth_);
             line_ += kGap;
-            if (row.Texts[2 * group + 1].empty())
+            if (cells.Texts[2 * group + 1].empty())
                 PadRight(line_, "", length_.Width());
             else
-                length_.Append(line_, row.Texts[2 * group + 1]);
+                length_.Append(line_, cells.Texts[2 * group + 1]);
             line_ += kGap;
         }
-        line_ += EscapeForTerminal(row.Error);
+        line_ += cells.Error;
         EndLine(output_, line_);
-        output_.EndRow();
     }
 
-private:
     TOutput& output_;
     std::vector<TTextColumn> columns_;
     std::string title_;
+    TFormatSettings settings_;
     TLengthLayout length_;
+    bool headerDue_ = false;
+    bool committed_ = false;
+    std::vector<TCells> held_;
+    std::size_t heldBytes_ = 0;
+    std::vector<int> widths_;
+    int countWidth_ = kCountWidth;
     std::string line_;
 };
 
 }  // namespace
 
-void AppendCsvField(std::string& line, std::string_view field) {
+void AppendCsvField(std::string& line, std::string_view field, char delimiter) {
     // A plain loop: find_first_of tests each byte with a call of its own.
-    const bool plain = std::none_of(field.begin(), field.end(), [](char c) {
-        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    const bool plain = std::none_of(field.begin(), field.end(), [delimiter](char c) {
+        return c == delimiter || c == '"' || c == '\r' || c == '\n';
     });
     if (plain) {
         line += field;
@@ -238,12 +343,87 @@ void AppendCsvField(std::string& line, std::string_view field) {
     line += '"';
 }
 
-std::unique_ptr<TRowWriter> MakeCsvWriter(TOutput& output) {
-    return std::make_unique<TDelimitedWriter>(output, true);
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t copied = 0;  // text before this is in out
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\' && byte < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 1;
+        if (byte >= 0x80) {
+            const TDecoded decoded = DecodeUtf8(text, i);
+            if (decoded.Valid) {
+                i += decoded.Length;
+                continue;
+            }
+        }
+        out.append(text.data() + copied, i - copied);
+        switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+            } else {
+                out += "\xEF\xBF\xBD";  // U+FFFD for one ill-formed byte
+            }
+        }
+        i += length;
+        copied = i;
+    }
+    out.append(text.data() + copied, text.size() - copied);
+    out += '"';
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> RepeatedJsonName(
+    std::span<const std::string> names) {
+    std::unordered_map<std::string, std::size_t> seen;
+    seen.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string json;
+        AppendJsonString(json, names[i]);
+        const auto [at, added] = seen.emplace(std::move(json), i);
+        if (!added)
+            return std::pair{at->second, i};
+    }
+    return std::nullopt;
+}
+
+std::string CutToWidth(std::string_view text, int width) {
+    if (DisplayWidth(text) <= width)
+        return std::string(text);
+    std::string cut;
+    int used = 0;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const TDecoded decoded = DecodeUtf8(text, offset);
+        const int w = decoded.Valid ? CodePointWidth(decoded.CodePoint) : 1;
+        if (used + w > width - 1)
+            break;
+        cut.append(text.substr(offset, decoded.Length));
+        used += w;
+        offset += decoded.Length;
+    }
+    return cut + "\u2026";
+}
+
+std::unique_ptr<TRowWriter> MakeCsvWriter(TOutput& output, char delimiter) {
+    return std::make_unique<TDelimitedWriter>(output, true, delimiter);
 }
 
 std::unique_ptr<TRowWriter> MakeTsvWriter(TOutput& output) {
-    return std::make_unique<TDelimitedWriter>(output, false);
+    return std::make_unique<TDelimitedWriter>(output, false, '\t');
 }
 
 std::unique_ptr<TRowWriter> MakeJsonWriter(TOutput& output) {

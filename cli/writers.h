@@ -6,20 +6,23 @@
 // or a length rounded to four decimals with the decimal separator); a result the request
 // did not deliver is empty (null in JSON); error is the failure's message as the window's
 // error box shows it, empty (null) when the gear was computed.
-//   csv   RFC 4180: a field holding a comma, a quote, CR or LF is quoted, quotes doubled;
-//         lines end in LF.
-//   tsv   tab-separated, lines end in LF; a tab, CR or LF inside a field (possible only
-//         for texts read from CSV or given on the command line) is written as \t, \r, \n.
+//   csv   RFC 4180: a field holding the delimiter (a comma unless asked otherwise), a
+//         quote, CR or LF is quoted, quotes doubled; lines end in LF.
+//   tsv   tab-separated, lines end in LF; a backslash, tab, CR or LF inside a field is
+//         written as \\, \t, \r, \n, the escapes the TSV reader undoes.
 //   json  JSON Lines: one object per row, {"input": {column: text, …}, "k": …, …,
-//         "error": …}, every value a string or null; ill-formed UTF-8 becomes U+FFFD.
+//         "error": …}, every value a string or null; each ill-formed UTF-8 byte becomes
+//         U+FFFD. Linear in the number of columns.
 //   text  an aligned table for a terminal, with the window's captions 跨齿数 and 长度
 //         (see MakeTextTableWriter and WriteGearText).
 #pragma once
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/number_text.h"
@@ -40,7 +43,7 @@ public:
     virtual void Row(std::span<const std::string> inputFields, const TGearRow& row) = 0;
 };
 
-std::unique_ptr<TRowWriter> MakeCsvWriter(TOutput& output);
+std::unique_ptr<TRowWriter> MakeCsvWriter(TOutput& output, char delimiter = ',');
 std::unique_ptr<TRowWriter> MakeTsvWriter(TOutput& output);
 std::unique_ptr<TRowWriter> MakeJsonWriter(TOutput& output);
 
@@ -48,15 +51,20 @@ std::unique_ptr<TRowWriter> MakeJsonWriter(TOutput& output);
 struct TTextColumn {
     std::size_t Field;
     std::string Caption;
-    int Width;  // at least the caption's width; a longer text pushes the rest of its row
+    int Width;  // the least width, at least the caption's
     bool AlignRight = false;
 };
 
-// A streaming text table: an optional title line, two header lines (the row groups
-// "k (推荐)", "k - 1", "k + 1" over the captions), then one line per gear: the input
-// columns, for each group the count right-aligned under 跨齿数 and the length aligned on
-// its decimal separator under 长度, and the error message last. The widths are fixed
-// before the first row, so a row is written as soon as it is computed.
+// A text table: an optional title line, two header lines (the row groups "k (推荐)",
+// "k - 1", "k + 1" over the captions), then one line per gear: the input columns, for each
+// group the count right-aligned under 跨齿数 and the length aligned on its decimal
+// separator under 长度, and the error message last. Texts are escaped for the terminal.
+// The widths are those of the first rows (up to kTextWindowRows rows or kTextWindowBytes
+// bytes, fewer when the output is flushed earlier, as before waiting for input), an input
+// column at most kMaxTextColumnWidth wide; then the rows go out as they come, and an
+// input text wider than its column is cut to it and ends in "…", so the columns stay
+// aligned. (A count or length wider than its column, far beyond any real gear, is never
+// cut: it pushes the rest of its line.)
 std::unique_ptr<TRowWriter> MakeTextTableWriter(TOutput& output, std::vector<TTextColumn> columns,
                                                 std::string title,
                                                 const TFormatSettings& settings);
@@ -65,7 +73,25 @@ std::unique_ptr<TRowWriter> MakeTextTableWriter(TOutput& output, std::vector<TTe
 // count under 跨齿数 and its length under 长度; only the rows delivered are written.
 void WriteGearText(TOutput& output, const TGearRow& row, const TFormatSettings& settings);
 
+inline constexpr std::size_t kTextWindowRows = 1000;
+inline constexpr std::size_t kTextWindowBytes = 1024 * 1024;
+inline constexpr int kMaxTextColumnWidth = 40;
+
 // The CSV form of one field (quoted when it must be).
-void AppendCsvField(std::string& line, std::string_view field);
+void AppendCsvField(std::string& line, std::string_view field, char delimiter = ',');
+
+// The JSON string for a text: quoted, with ", \\ and the control characters escaped
+// (\b \f \n \r \t, else \u00XX) and each ill-formed UTF-8 byte written as U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
+
+// When two of the names are the same JSON text, so that one JSON object cannot hold both
+// (the same name twice, or names that differ only in ill-formed bytes, each of which
+// becomes U+FFFD): the positions of the first such pair. Linear in the number of names.
+std::optional<std::pair<std::size_t, std::size_t>> RepeatedJsonName(
+    std::span<const std::string> names);
+
+// The text cut to at most width display columns: unchanged when it fits, else its start
+// and "…". ("abcdef", 4) → "abc…"; ("齿数齿数", 5) → "齿数…".
+std::string CutToWidth(std::string_view text, int width);
 
 }  // namespace gearspan::cli

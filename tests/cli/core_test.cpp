@@ -1,5 +1,6 @@
-// The small contracts under gearspan-cli: the error box's full stop, UTF-8 and terminal
-// widths, text made safe for a terminal, the CSV field writer and the record reader.
+// The small contracts under gearspan-cli: a gear's row with the error box's text, UTF-8
+// and terminal widths, text made safe for a terminal, the CSV field writer and the record
+// reader. (The full stop itself is form/'s rule, tested with it.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,29 +15,6 @@
 
 namespace gearspan::cli {
 namespace {
-
-TEST(AddFullStop, AppendsAfterCodePointsAboveTheFullStop) {
-    const struct {
-        std::string message;
-        std::string shown;
-    } rows[] = {
-        {"浮点指针溢出", "浮点指针溢出."},       // the header's examples
-        {"a.", "a."},
-        {"a-", "a-"},
-        {"", ""},
-        {"a/", "a/."},                          // U+002F, just above U+002E
-        {"a,", "a,"},                           // U+002C, below
-        {"'30 ' 不是一个有效的整形值", "'30 ' 不是一个有效的整形值."},
-        {"ends in \xF0\x9F\x98\x80", "ends in \xF0\x9F\x98\x80."},  // outside the basic plane
-        {"ill-formed \xE5\xBC", "ill-formed \xE5\xBC."},           // counts as U+FFFD
-        {"bare continuation \x80", "bare continuation \x80."},
-        {std::string("nul\0", 4), std::string("nul\0", 4)},        // U+0000 is below "."
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.message);
-        EXPECT_EQ(AddFullStop(row.message), row.shown);
-    }
-}
 
 TEST(ComputeGearRow, KeepsTheRowsDeliveredBeforeALateFailure) {
     TGearRow row;
@@ -133,7 +111,10 @@ TEST(TRecordReader, ReadsCsv) {
               (TRecords{{"z", "m"}, {"30", "1"}}));
     EXPECT_EQ(ReadAll("\"a,\"\"b\"\"\r\nc\",\n", TInputFormat::ifCsv),
               (TRecords{{"a,\"b\"\r\nc", ""}}));
-    EXPECT_EQ(ReadAll("a\rb,c\n", TInputFormat::ifCsv), (TRecords{{"a\rb", "c"}}));
+    // CR alone ends a line too (old Mac files); inside quotes it is kept.
+    EXPECT_EQ(ReadAll("a\rb,c\r\rd", TInputFormat::ifCsv), (TRecords{{"a"}, {"b", "c"}, {"d"}}));
+    EXPECT_EQ(ReadAll("a\n\"b\"\rx\n", TInputFormat::ifCsv), (TRecords{{"a"}, {"b"}, {"x"}}));
+    EXPECT_EQ(ReadAll("\"a\rb\"\r", TInputFormat::ifCsv), (TRecords{{"a\rb"}}));
     EXPECT_EQ(ReadAll("\n\r\na\n\n", TInputFormat::ifCsv), (TRecords{{"a"}}));
     EXPECT_EQ(ReadAll("\"\"\n", TInputFormat::ifCsv), (TRecords{{""}}));  // not an empty line
     EXPECT_EQ(ReadAll("", TInputFormat::ifCsv), TRecords{});
@@ -153,7 +134,6 @@ TEST(TRecordReader, NamesTheLineOfAMalformedRecord) {
         {"a\n\"b\nc\nd", 2, "the quoted field that starts here never ends"},
         {"a\nb\"c\n", 2, "a quote inside a field that is not quoted"},
         {"a\n\"b\nc\"d\n", 3, "text after the closing quote of a field"},
-        {"a\n\"b\"\rx\n", 2, "text after the closing quote of a field"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

@@ -7,6 +7,8 @@ Table format (UTF-8), one case after another:
                              would, quotes included; no expansion)
     env NAME=VALUE           set a variable for this case; "env -NAME" removes it
     stdin FILE               standard input from a fixture file (default: empty)
+    posix                    the case needs Linux files (/dev/zero): skipped with --wrapper
+    limit-vm-kib N           run with an address-space limit of N KiB (ulimit -v)
     > TEXT                   one expected line of stdout (">" alone: an empty line)
     ~ TEXT                   stdout contains TEXT (instead of exact lines)
     ! TEXT                   one expected line of stderr
@@ -15,11 +17,14 @@ Lines starting with "#" and blank lines between cases are ignored. Without ">" o
 lines stdout must be empty; without "!" lines stderr must be empty. Every case runs in the
 fixtures directory with LC_ALL=C.UTF-8 and no other locale variable.
 
-Usage: run_cases.py --program PATH --cases FILE --fixtures DIR
+Usage: run_cases.py --program PATH --cases FILE --fixtures DIR [--wrapper COMMAND]
+--wrapper runs the program through another, e.g. --wrapper wine for gearspan-cli.exe (the
+command is split as a shell would split it).
 """
 
 import argparse
 import os
+import resource
 import shlex
 import subprocess
 import sys
@@ -33,6 +38,8 @@ class Case:
         self.stdin = None
         self.stdout, self.contains, self.stderr = [], [], []
         self.status = None
+        self.posix = False
+        self.limit_vm_kib = None
 
 
 def read_cases(path):
@@ -54,6 +61,10 @@ def read_cases(path):
             elif tag == "env":
                 name, _, value = rest.partition("=")
                 case.env[name] = value
+            elif tag == "posix" and not rest:
+                case.posix = True
+            elif tag == "limit-vm-kib":
+                case.limit_vm_kib = int(rest)
             elif tag == "stdin":
                 case.stdin = rest
             elif tag == ">":
@@ -76,7 +87,7 @@ def joined(lines):
     return "".join(line + "\n" for line in lines)
 
 
-def run_case(program, fixtures, case):
+def run_case(program, fixtures, case, wrapper):
     env = {key: value for key, value in os.environ.items()
            if key not in ("LANG", "LANGUAGE", "LC_MESSAGES", "LC_ALL")}
     env["LC_ALL"] = "C.UTF-8"
@@ -86,9 +97,15 @@ def run_case(program, fixtures, case):
         else:
             env[name] = value
     stdin = open(os.path.join(fixtures, case.stdin), "rb") if case.stdin else subprocess.DEVNULL
+    limit = None
+    if case.limit_vm_kib:
+        def limit():
+            size = case.limit_vm_kib * 1024
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
     try:
-        completed = subprocess.run([program] + case.arguments, cwd=fixtures, env=env,
-                                   stdin=stdin, capture_output=True, timeout=60)
+        completed = subprocess.run(wrapper + [program] + case.arguments, cwd=fixtures, env=env,
+                                   stdin=stdin, capture_output=True, timeout=120,
+                                   preexec_fn=limit)
     finally:
         if case.stdin:
             stdin.close()
@@ -113,12 +130,19 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--cases", required=True)
     parser.add_argument("--fixtures", required=True)
+    parser.add_argument("--wrapper", default="")
     arguments = parser.parse_args()
     program = os.path.abspath(arguments.program)
+    wrapper = shlex.split(arguments.wrapper)
     failed = 0
     cases = read_cases(arguments.cases)
+    if wrapper:
+        skipped = [case for case in cases if case.posix]
+        cases = [case for case in cases if not case.posix]
+        for case in skipped:
+            print("skipped (needs Linux files): %s" % case.name)
     for case in cases:
-        problems = run_case(program, arguments.fixtures, case)
+        problems = run_case(program, arguments.fixtures, case, wrapper)
         if problems:
             failed += 1
             print("FAIL %s (line %d): gearspan-cli %s" % (case.name, case.line, shlex.join(case.arguments)))

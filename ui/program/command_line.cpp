@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "calc/utf8.h"
+
 #ifndef GEARSPAN_VERSION
 #error "GEARSPAN_VERSION must be defined by the build"
 #endif
@@ -55,22 +57,12 @@ std::optional<std::string_view> LastValue(int argc, const char* const* argv,
 }
 
 // A value from the environment or the command line, quoted for one line on a terminal:
-// control characters and the quote itself are escaped, so a hostile value cannot move the
-// cursor, clear the screen or end the quote early.
+// control characters, bidirectional and invisible characters, ill-formed bytes, the quote
+// and the backslash are escaped, so a hostile value cannot move the cursor, clear the
+// screen, reorder the line or end the quote early.
 std::string Quote(std::string_view value)
 {
-    std::string quoted = "\"";
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
+    return "\"" + EscapeForTerminal(value, "\"\\") + "\"";
 }
 
 std::string DescribeXDisplay(std::optional<std::string_view> displayArgument)

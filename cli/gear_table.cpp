@@ -1,0 +1,126 @@
+#include "cli/gear_table.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "calc/failures.h"
+#include "calc/number_text.h"
+#include "cli/exit_status.h"
+#include "cli/gear_row.h"
+#include "cli/text_width.h"
+#include "form/shell_rules.h"
+
+namespace gearspan::cli {
+
+namespace {
+
+// The five input columns of one gear or a table, in the order the fields are written.
+const std::vector<std::string> kGearFieldNames{"z", "m", "alpha", "beta", "x"};
+
+}  // namespace
+
+std::optional<TToothRange> ParseToothRange(const std::string& text) {
+    const std::size_t dots = text.find("..");
+    if (dots == std::string::npos)
+        return std::nullopt;
+    const std::string first = text.substr(0, dots);
+    std::string last = text.substr(dots + 2);
+    std::string step = "1";
+    if (const std::size_t colon = last.find(':'); colon != std::string::npos) {
+        step = last.substr(colon + 1);
+        last.resize(colon);
+    }
+    const std::string named = "--teeth: range '" + text + "': ";
+    const std::string namedChinese = "--teeth：范围 '" + text + "'：";
+    const auto read = [&](const std::string& part, const char* what,
+                          const char* whatChinese) -> std::int64_t {
+        try {
+            return ParseToothCount(part);
+        } catch (const Exception& failure) {
+            const std::string message = AddFullStop(failure.Message());
+            throw UsageError(named + what + ": " + message,
+                             namedChinese + whatChinese + "：" + message);
+        }
+    };
+    const TToothRange range{read(first, "the first count", "起始齿数"),
+                            read(last, "the last count", "终止齿数"),
+                            read(step, "the step", "步长")};
+    if (range.Step < 1)
+        throw UsageError(named + "the step must be 1 or more", namedChinese + "步长必须大于等于 1");
+    if (range.First > range.Last)
+        throw UsageError(named + "the first count is greater than the last",
+                         namedChinese + "起始齿数大于终止齿数");
+    return range;
+}
+
+int RunOneGear(const TOptions& options, TOutputFormat format, TOutput& output) {
+    const TRequestTexts texts{*options.Teeth, *options.Module, options.HelixAngle,
+                              options.ProfileShift, options.PressureAngle};
+    WriteByteOrderMark(format, output, options.Bom, false);
+    TGearRow row;
+    ComputeGearRow(texts, options.Settings, row);
+    if (format == TOutputFormat::ofText) {
+        // As in the window: the rows delivered, and the message where the error box
+        // would show it.
+        WriteGearText(output, row, options.Settings);
+        if (row.Failed) {
+            output.Flush();
+            std::fprintf(stderr, "%s: %s\n", kProgram, EscapeForTerminal(row.Error).c_str());
+        }
+    } else {
+        const std::vector<std::string> inputs{*options.Teeth, *options.Module,
+                                              options.PressureAngle, options.HelixAngle,
+                                              options.ProfileShift};
+        const auto writer = MakeMachineWriter(format, output, DelimiterByte(options.Delimiter));
+        writer->Header(kGearFieldNames);
+        writer->Row(inputs, row);
+    }
+    return row.Failed ? kExitSomeFailed : kExitComputed;
+}
+
+int RunToothRange(const TOptions& options, const TToothRange& range, TOutputFormat format,
+                  TOutput& output) {
+    const std::string& module = *options.Module;
+    WriteByteOrderMark(format, output, options.Bom, false);
+    std::unique_ptr<TRowWriter> writer;
+    if (format == TOutputFormat::ofText) {
+        const std::string_view teeth = ParameterName(TInputField::ifToothCount);
+        const int width = std::max({DisplayWidth(teeth),
+                                    DisplayWidth(FormatCount(static_cast<std::int32_t>(range.First))),
+                                    DisplayWidth(FormatCount(static_cast<std::int32_t>(range.Last)))});
+        // The parameters the rows share, by the window's names: "模数 1  压力角 20  …".
+        std::string title;
+        for (const auto& [field, value] :
+             {std::pair{TInputField::ifModule, &module},
+              std::pair{TInputField::ifPressureAngle, &options.PressureAngle},
+              std::pair{TInputField::ifHelixAngle, &options.HelixAngle},
+              std::pair{TInputField::ifProfileShift, &options.ProfileShift}})
+            title.append(title.empty() ? "" : "  ")
+                .append(ParameterName(field))
+                .append(" ")
+                .append(*value);
+        writer = MakeTextTableWriter(output, {{0, std::string(teeth), width, true}}, title,
+                                     options.Settings);
+    } else {
+        writer = MakeMachineWriter(format, output, DelimiterByte(options.Delimiter));
+    }
+    writer->Header(kGearFieldNames);
+    std::vector<std::string> inputs{"", module, options.PressureAngle, options.HelixAngle,
+                                    options.ProfileShift};
+    TRequestTexts texts{"", module, options.HelixAngle, options.ProfileShift,
+                        options.PressureAngle};
+    TGearRow row;
+    bool anyFailed = false;
+    for (std::int64_t z = range.First; z <= range.Last; z += range.Step) {
+        inputs[0] = FormatCount(static_cast<std::int32_t>(z));
+        texts.ToothCountText = inputs[0];
+        ComputeGearRow(texts, options.Settings, row);
+        anyFailed = anyFailed || row.Failed;
+        writer->Row(inputs, row);
+        if (output.Failed())
+            break;  // reported as a write error on the way out
+    }
+    return anyFailed ? kExitSomeFailed : kExitComputed;
+}
+
+}  // namespace gearspan::cli

@@ -1,0 +1,446 @@
+#include "cli/options.h"
+
+#include <algorithm>
+
+#include "cli/text_width.h"
+
+namespace gearspan::cli {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kOutputFormats{"text", "csv", "tsv", "json"};
+constexpr std::array<std::string_view, 2> kInputFormats{"csv", "tsv"};
+constexpr std::array<std::string_view, 2> kEncodings{"utf-8", "gb18030"};
+
+using enum TOptionId;
+using enum TOptionGroup;
+using enum TValueKind;
+
+const std::array<TOptionSpec, kOptionCount> kOptions{{
+    {oiTeeth, 'z', "teeth", ogGear, vkText, {}, "TEETH", "齿数", "teeth",
+     "tooth count z (required); FIRST..LAST or FIRST..LAST:STEP\n"
+     "gives one row per tooth count from FIRST to LAST",
+     "齿数 z（必需）；写成 起..止 或 起..止:步长 时，\n"
+     "每个齿数输出一行",
+     R"(The tooth count
+.I z
+(required without
+.BR \-\-batch ).
+Read as the window reads it: leading spaces, an optional sign and decimal digits,
+or a hexadecimal number after
+.BR $ ,
+.BR x ,
+.BR X ,
+.B 0x
+or
+.BR 0X ;
+nothing may follow.
+.IP
+.IB first .. last
+or
+.IB first .. last : step
+gives a table: one row per tooth count from
+.I first
+to
+.I last
+in steps of
+.I step
+(default 1).
+Each of the three is read as a tooth count;
+.I step
+must be 1 or more and
+.I first
+may not exceed
+.IR last ;
+otherwise the program stops with status 2 and names the option.
+Each row's
+.B z
+is written in decimal.
+Only the tooth count takes a range:
+.B ..
+in another gear option stops the program with status 2.)"},
+    {oiModule, 'm', "module", ogGear, vkText, {}, "MODULE", "模数", "module",
+     "normal module m (required); W is in its unit",
+     "法向模数 m（必需）；W 的单位与模数相同",
+     R"(The normal module
+.I m
+(required without
+.BR \-\-batch );
+.I W
+comes out in its unit.)"},
+    {oiPressureAngle, 'a', "pressure-angle", ogGear, vkText, {}, "ANGLE", "角度", "angle",
+     "normal pressure angle in degrees (default 20)",
+     "法向压力角，单位为度（默认 20）",
+     "The normal pressure angle in degrees (default 20)."},
+    {oiHelixAngle, 'b', "helix-angle", ogGear, vkText, {}, "ANGLE", "角度", "angle",
+     "helix angle in degrees (default 0, a spur gear)",
+     "螺旋角，单位为度（默认 0，即直齿轮）",
+     "The helix angle in degrees (default 0, a spur gear)."},
+    {oiProfileShift, 'x', "profile-shift", ogGear, vkText, {}, "SHIFT", "系数", "shift",
+     "normal profile shift coefficient (default 0)",
+     "法向变位系数（默认 0）",
+     "The normal profile shift coefficient (default 0)."},
+
+    {oiBatch, '\0', "batch", ogBatch, vkFile, {}, "FILE", "文件", "file",
+     "read gears from FILE (\"-\": standard input), CSV or TSV\n"
+     "with a header row; one output row per input row",
+     "从文件读取齿轮（“-”表示标准输入），CSV 或 TSV 格式，\n"
+     "第一行为表头；每个输入行输出一行",
+     R"(Read the gears from
+.I file
+.RB ( \- :
+standard input), one per row, after a header row.
+Cannot be combined with the gear options.)"},
+    {oiInputFormat, '\0', "input-format", ogBatch, vkChoice, kInputFormats, "FORMAT", "格式", "",
+     "csv or tsv (default: by the name's ending .csv, .tsv or\n"
+     ".tab, else TSV when the header holds a tab)",
+     "csv 或 tsv（默认按文件名后缀 .csv、.tsv、.tab 判断，\n"
+     "否则表头含制表符即为 TSV）",
+     R"(The format of the batch.
+Default: by the file name's ending
+.RB ( .csv ;
+.B .tsv
+or
+.BR .tab ),
+else TSV when the header row holds a tab, else CSV.)"},
+    {oiEncoding, '\0', "encoding", ogBatch, vkChoice, kEncodings, "ENCODING", "编码", "",
+     "the batch's encoding, utf-8 or gb18030 (default utf-8;\n"
+     "UTF-16 is known by its byte order mark)",
+     "批量文件的编码，utf-8 或 gb18030（默认 utf-8；\n"
+     "UTF-16 按字节顺序标记识别）",
+     R"(The text encoding of the batch:
+.B utf\-8
+(the default) or
+.BR gb18030 ,
+the encoding in which Excel and Notepad on a Chinese Windows save text files.
+A UTF-16 file is known by its byte order mark.)"},
+    {oiDelimiter, '\0', "delimiter", ogBatch, vkText, {}, "C", "字符", "c",
+     "the field delimiter of CSV, read and written, one\n"
+     "character (default \",\"; \";\" where the comma is the\n"
+     "decimal separator)",
+     "CSV 的字段分隔符，读写通用，一个字符（默认“,”；\n"
+     "以逗号作小数点的地区常用“;”）",
+     R"(The field delimiter of CSV, for reading a batch and for writing: one character,
+in UTF-8 (default
+.BR , ).
+Excel uses
+.B ;
+where the comma is the decimal separator.
+A digit, a sign, e, E, white space, a control character, the double quote and the
+decimal separator are refused (status 2).)"},
+
+    {oiFormat, 'f', "format", ogOutput, vkChoice, kOutputFormats, "FORMAT", "格式", "",
+     "text, csv, tsv or json (default: text; for a batch, the\n"
+     "input's format)",
+     "text、csv、tsv 或 json（默认 text；批量计算时与输入格式相同）",
+     R"(The output format.
+Default:
+.B text
+for one gear or a table; for a batch, the format of the input.)"},
+    {oiDecimalSeparator, '\0', "decimal-separator", ogOutput, vkText, {}, "C", "字符", "c",
+     "the decimal separator read and written, one character\n"
+     "(default \".\", whatever the locale)",
+     "读写数字所用的小数点，一个字符（默认“.”，与区域设置无关）",
+     R"(The decimal separator for reading and writing numbers: one character, in UTF-8.
+The default is
+.B .
+whatever the locale, so that a script gives the same output everywhere.
+A digit, a sign, e, E, white space, a control character and the field delimiter
+are refused (status 2): numbers could not be told apart with them.)"},
+    {oiBom, '\0', "bom", ogOutput, vkNone, {}, "", "", "",
+     "start the output with a UTF-8 byte order mark (for\n"
+     "Excel); done anyway when the batch starts with one",
+     "输出以 UTF-8 字节顺序标记开头（供 Excel 识别）；\n"
+     "批量文件以它开头时也会写出",
+     R"(Start the output with a UTF-8 byte order mark, by which Excel knows UTF-8.
+A batch that starts with a byte order mark gets one without this option.)"},
+    {oiHelp, 'h', "help", ogOutput, vkNone, {}, "", "", "",
+     "show this help and exit",
+     "显示本帮助并退出",
+     R"(Show the options and exit; in Chinese when the locale's language is Chinese (the
+first of
+.BR LC_ALL ,
+.B LC_MESSAGES
+and
+.B LANG
+that is set starts with
+.BR zh ;
+on Windows, when none is set, when the language of the Windows user interface is
+Chinese).
+Messages about the command line are written in the same language.)"},
+    {oiVersion, '\0', "version", ogOutput, vkNone, {}, "", "", "",
+     "show the version and exit",
+     "显示版本并退出",
+     "Show the version and exit."},
+}};
+
+std::string Dashed(const TOptionSpec& option) { return "--" + std::string(option.Long); }
+
+// "-" and a letter, or "--" (alone or with more): not a value.
+bool LooksLikeOption(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '-')
+        return false;
+    const char second = argument[1];
+    return second == '-' || (second >= 'a' && second <= 'z') || (second >= 'A' && second <= 'Z');
+}
+
+std::string JoinChoices(std::span<const std::string_view> choices, std::string_view comma) {
+    std::string joined;
+    for (const std::string_view choice : choices) {
+        if (!joined.empty())
+            joined += comma;
+        joined += choice;
+    }
+    return joined;
+}
+
+// Why a character cannot separate decimals or fields, in both languages; nothing when it
+// can.
+struct TRefusal {
+    const char* English;
+    const char* Chinese;
+};
+
+bool IsWhiteSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The characters a number or its surroundings are made of: a separator among them would
+// change what a text reads as ("5": 10.7526 printed as 1057526; "e": "2e5" read as 2.5).
+std::optional<TRefusal> NumberCharacter(char32_t c) {
+    if (c >= '0' && c <= '9')
+        return TRefusal{"it is a digit", "它是数字"};
+    if (c == '+' || c == '-')
+        return TRefusal{"it is a sign", "它是正负号"};
+    if (c == 'e' || c == 'E')
+        return TRefusal{"it marks an exponent", "它是指数符号"};
+    if (IsWhiteSpace(c))
+        return TRefusal{"it is white space", "它是空白字符"};
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return TRefusal{"it is a control character", "它是控制字符"};
+    return std::nullopt;
+}
+
+// One character of a separator option, decoded.
+char32_t ReadSeparatorCharacter(const TOptionSpec& option, const std::string& value) {
+    const std::optional<char32_t> code = DecodeSingleCharacter(value);
+    if (!code)
+        throw UsageError(Dashed(option) + ": '" + value + "' is not one character (UTF-8)",
+                         Dashed(option) + "：'" + value + "' 不是一个字符（UTF-8）");
+    return *code;
+}
+
+void ReadDecimalSeparator(const TOptionSpec& option, const std::string& value, TOptions& options) {
+    const char32_t code = ReadSeparatorCharacter(option, value);
+    if (const std::optional<TRefusal> refusal = NumberCharacter(code))
+        throw UsageError(Dashed(option) + ": '" + value + "' cannot be the decimal separator: " +
+                             refusal->English,
+                         Dashed(option) + "：'" + value + "' 不能作小数点：" + refusal->Chinese);
+    options.Settings.DecimalSeparator = code;
+}
+
+void ReadDelimiter(const TOptionSpec& option, const std::string& value, TOptions& options) {
+    const char32_t code = ReadSeparatorCharacter(option, value);
+    if (code == '\t')
+        throw UsageError(Dashed(option) + ": a tab is the delimiter of TSV: use --input-format tsv",
+                         Dashed(option) + "：制表符是 TSV 的分隔符：请用 --input-format tsv");
+    std::optional<TRefusal> refusal = NumberCharacter(code);
+    if (code == '"')
+        refusal = TRefusal{"it is the quote of CSV", "它是 CSV 的引号"};
+    if (refusal)
+        throw UsageError(Dashed(option) + ": '" + value + "' cannot be the field delimiter: " +
+                             refusal->English,
+                         Dashed(option) + "：'" + value + "' 不能作字段分隔符：" + refusal->Chinese);
+    options.Delimiter = value;
+}
+
+// Stores one option's value, refusing a value the option cannot take.
+void Apply(const TOptionSpec& option, const std::string& value, TOptions& options) {
+    if (option.Value == vkChoice &&
+        std::find(option.Choices.begin(), option.Choices.end(), value) == option.Choices.end())
+        throw UsageError(Dashed(option) + ": '" + value + "' is not one of " +
+                             JoinChoices(option.Choices, ", "),
+                         Dashed(option) + "：'" + value + "' 不是 " +
+                             JoinChoices(option.Choices, "、") + " 之一");
+    switch (option.Id) {
+    case oiTeeth: options.Teeth = value; break;
+    case oiModule: options.Module = value; break;
+    case oiPressureAngle: options.PressureAngle = value; break;
+    case oiHelixAngle: options.HelixAngle = value; break;
+    case oiProfileShift: options.ProfileShift = value; break;
+    case oiBatch: options.Batch = value; break;
+    case oiInputFormat:
+        options.InputFormat = value == "tsv" ? TInputFormat::ifTsv : TInputFormat::ifCsv;
+        break;
+    case oiEncoding: options.Encoding = value; break;
+    case oiDelimiter: ReadDelimiter(option, value, options); break;
+    case oiFormat: {
+        const auto index = std::find(kOutputFormats.begin(), kOutputFormats.end(), value) -
+                           kOutputFormats.begin();
+        options.Format = std::array{TOutputFormat::ofText, TOutputFormat::ofCsv,
+                                    TOutputFormat::ofTsv, TOutputFormat::ofJson}[index];
+        break;
+    }
+    case oiDecimalSeparator: ReadDecimalSeparator(option, value, options); break;
+    case oiBom: options.Bom = true; break;
+    case oiHelp:
+    case oiVersion: break;
+    }
+}
+
+// The rules between options, checked once the whole line is read.
+void CheckTogether(const TOptions& options) {
+    const auto dashed = [](TOptionId id) { return Dashed(Option(id)); };
+    constexpr std::array kGear{oiTeeth, oiModule, oiPressureAngle, oiHelixAngle, oiProfileShift};
+    if (options.Has(oiBatch)) {
+        for (const TOptionId gear : kGear)
+            if (options.Has(gear))
+                throw UsageError(dashed(gear) + " cannot be used with --batch",
+                                 dashed(gear) + " 不能与 --batch 同时使用");
+    } else {
+        for (const TOptionId batchOnly : {oiInputFormat, oiEncoding})
+            if (options.Has(batchOnly))
+                throw UsageError(dashed(batchOnly) + " requires --batch",
+                                 dashed(batchOnly) + " 需要与 --batch 同时使用");
+        if (!options.Teeth)
+            throw UsageError("--teeth is required (or --batch FILE)",
+                             "缺少 --teeth（或 --batch 文件）");
+        if (!options.Module)
+            throw UsageError("--module is required", "缺少 --module");
+        // A range is a table over tooth counts; in another parameter it would give one
+        // identical failure per row.
+        const std::array<const std::string*, 4> others{&*options.Module, &options.PressureAngle,
+                                                       &options.HelixAngle, &options.ProfileShift};
+        for (std::size_t i = 0; i < others.size(); ++i)
+            if (others[i]->find("..") != std::string::npos)
+                throw UsageError(dashed(kGear[i + 1]) + ": '" + *others[i] +
+                                     "': only --teeth takes a range",
+                                 dashed(kGear[i + 1]) + "：'" + *others[i] +
+                                     "'：只有 --teeth 可以写成范围");
+    }
+    if (options.Delimiter &&
+        DecodeSingleCharacter(*options.Delimiter) == options.Settings.DecimalSeparator) {
+        const std::string shown = *options.Delimiter;
+        if (options.Has(oiDecimalSeparator))
+            throw UsageError("--decimal-separator: '" + shown +
+                                 "' cannot be the decimal separator: it is the field delimiter",
+                             "--decimal-separator：'" + shown + "' 不能作小数点：它是字段分隔符");
+        throw UsageError("--delimiter: '" + shown +
+                             "' cannot be the field delimiter: it is the decimal separator",
+                         "--delimiter：'" + shown + "' 不能作字段分隔符：它是小数点");
+    }
+}
+
+TUsageError UnexpectedArgument(const std::string& argument) {
+    return UsageError("unexpected argument '" + argument + "' (each value follows its option)",
+                      "多余的参数 '" + argument + "'（每个值都跟在它的选项之后）");
+}
+
+// The option an argument names, and the value written after its "=" or, for a short
+// option, right after its letter.
+struct TWrittenOption {
+    const TOptionSpec* Option;
+    std::optional<std::string> Attached;
+};
+
+TWrittenOption NameOption(const std::string& argument) {
+    std::string written;  // the option as typed, for the message
+    TWrittenOption named{nullptr, std::nullopt};
+    if (argument[1] == '-') {
+        const std::size_t equals = argument.find('=');
+        written = argument.substr(0, equals);
+        for (const TOptionSpec& candidate : kOptions)
+            if (std::string_view(written).substr(2) == candidate.Long)
+                named.Option = &candidate;
+        if (equals != std::string::npos)
+            named.Attached = argument.substr(equals + 1);
+    } else {
+        written = argument.substr(0, 2);
+        for (const TOptionSpec& candidate : kOptions)
+            if (candidate.Short == argument[1])
+                named.Option = &candidate;
+        if (argument.size() > 2) {
+            named.Attached = argument.substr(2);
+            if (named.Option != nullptr && named.Option->Value == vkNone) {
+                named.Option = nullptr;  // "-hx": a flag takes nothing after its letter
+                written = argument;
+            }
+        }
+    }
+    if (named.Option == nullptr)
+        throw UsageError("unknown option '" + written + "'", "未知选项 '" + written + "'");
+    return named;
+}
+
+struct TGivenOption {
+    const TOptionSpec* Option;
+    std::string Value;  // empty for a flag
+};
+
+// The option at arguments[next] with its value; next moves past both.
+TGivenOption ReadOption(std::span<const std::string> arguments, std::size_t& next) {
+    const std::string& argument = arguments[next++];
+    if (!LooksLikeOption(argument))
+        throw UnexpectedArgument(argument);
+    const auto [option, attached] = NameOption(argument);
+    const std::string name = Dashed(*option);
+    if (option->Value == vkNone) {
+        if (attached)
+            throw UsageError(name + " takes no value", name + " 不带值");
+        return {option, ""};
+    }
+    if (attached)
+        return {option, *attached};
+    if (next == arguments.size())
+        throw UsageError(name + ": the value is missing", name + "：缺少值");
+    if (LooksLikeOption(arguments[next])) {
+        const std::string& following = arguments[next];
+        throw UsageError(name + ": the value is missing before '" + following +
+                             "' (a value that starts with \"-\" and a letter is written " + name +
+                             "=VALUE)",
+                         name + "：'" + following + "' 之前缺少值（以“-”加字母开头的值请写成 " +
+                             name + "=值）");
+    }
+    return {option, arguments[next++]};
+}
+
+}  // namespace
+
+std::span<const TOptionSpec, kOptionCount> OptionTable() { return kOptions; }
+
+const TOptionSpec& Option(TOptionId id) {
+    for (const TOptionSpec& option : kOptions)
+        if (option.Id == id)
+            return option;
+    return kOptions.front();  // not reached: every id has its row
+}
+
+TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
+    TCommandLine line;
+    TOptions& options = line.Options;
+    for (std::size_t next = 0; next < arguments.size();) {
+        if (arguments[next] == "--") {
+            // The end of the options; no arguments of another kind follow them.
+            if (next + 1 < arguments.size())
+                throw UnexpectedArgument(arguments[next + 1]);
+            break;
+        }
+        const auto [option, value] = ReadOption(arguments, next);
+        bool& given = options.Given[static_cast<std::size_t>(option->Id)];
+        if (given)
+            throw UsageError(Dashed(*option) + " is given twice", Dashed(*option) + " 给出了两次");
+        given = true;
+        if (option->Id == oiHelp || option->Id == oiVersion) {
+            line.Action = option->Id == oiHelp ? TCommandLine::TAction::acHelp
+                                               : TCommandLine::TAction::acVersion;
+            return line;
+        }
+        Apply(*option, value, options);
+    }
+    CheckTogether(options);
+    return line;
+}
+
+}  // namespace gearspan::cli

@@ -1,0 +1,96 @@
+// The options of gearspan-cli: one table from which the command line is parsed, the help
+// is written in both languages, and the manual page's option list and the bash completion
+// are generated when the program is built, so that no option can be missing from one.
+//
+// Command line rules: "-z VALUE", "-zVALUE", "--teeth VALUE" and "--teeth=VALUE" (where
+// "--teeth=" gives the empty text); the next argument is taken as the value unless it
+// looks like an option ("-" and a letter, or "--" and more), so a value such as "-x" is
+// written --profile-shift=-x while "-0.2" and "-" need no "="; "--" ends the options.
+// Each option may be given once. --help and --version act where they stand.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "calc/number_text.h"
+#include "cli/delimited_reader.h"
+#include "cli/gear_row.h"
+#include "cli/output_format.h"
+#include "cli/usage_error.h"
+
+namespace gearspan::cli {
+
+enum class TOptionId {
+    oiTeeth, oiModule, oiPressureAngle, oiHelixAngle, oiProfileShift,
+    oiBatch, oiInputFormat, oiEncoding, oiDelimiter,
+    oiFormat, oiDecimalSeparator, oiBom, oiHelp, oiVersion,
+};
+inline constexpr std::size_t kOptionCount = 14;
+
+// The sections of the help and of the manual page.
+enum class TOptionGroup { ogGear, ogBatch, ogOutput };
+
+enum class TValueKind {
+    vkNone,    // a flag
+    vkText,    // any text
+    vkFile,    // a file name (completed as one)
+    vkChoice,  // one of Choices
+};
+
+struct TOptionSpec {
+    TOptionId Id;
+    char Short;                               // '\0': long name only
+    std::string_view Long;                    // without the "--"
+    TOptionGroup Group;
+    TValueKind Value;
+    std::span<const std::string_view> Choices;
+    std::string_view ValueName;               // in the English help: "TEETH"
+    std::string_view ValueNameChinese;        // in the Chinese help: "齿数"
+    std::string_view ManualValueName;         // in the manual page: "teeth" (choices: none)
+    std::string_view Help;                    // English help, lines separated by "\n"
+    std::string_view HelpChinese;
+    std::string_view Manual;                  // the manual page's paragraph (roff)
+};
+
+// Every option, in the order of the help.
+std::span<const TOptionSpec, kOptionCount> OptionTable();
+const TOptionSpec& Option(TOptionId id);
+
+// What a command line asks for, as plain values.
+struct TOptions {
+    std::optional<std::string> Teeth;           // a count, or FIRST..LAST[:STEP]
+    std::optional<std::string> Module;
+    std::string PressureAngle{Preset(TInputField::ifPressureAngle)};  // the window's presets
+    std::string HelixAngle{Preset(TInputField::ifHelixAngle)};
+    std::string ProfileShift{Preset(TInputField::ifProfileShift)};
+    std::optional<std::string> Batch;           // "-": standard input
+    std::optional<TInputFormat> InputFormat;
+    std::optional<std::string> Encoding;        // "utf-8" or "gb18030"; nothing: not given
+    std::optional<std::string> Delimiter;       // exactly one UTF-8 character; nothing: ","
+    std::optional<TOutputFormat> Format;
+    TFormatSettings Settings;                   // the decimal separator
+    bool Bom = false;
+    std::array<bool, kOptionCount> Given{};     // which options the command line holds
+
+    bool Has(TOptionId id) const { return Given[static_cast<std::size_t>(id)]; }
+};
+
+struct TCommandLine {
+    enum class TAction { acRun, acHelp, acVersion } Action = TAction::acRun;
+    TOptions Options;
+};
+
+// Parses the arguments after the program's name. Throws TUsageError for an unknown option,
+// a missing or refused value, a repeated option, an argument that belongs to no option, and
+// options that do not go together: a gear option with --batch, --input-format or
+// --encoding without it, no --teeth or --module without it, ".." in a gear option other
+// than --teeth, a decimal separator or delimiter that numbers or CSV could not tell apart
+// (digits, signs, "e", "E", white space, control characters, one another; the delimiter
+// also not the double quote).
+TCommandLine ParseCommandLine(std::span<const std::string> arguments);
+
+}  // namespace gearspan::cli

@@ -1,0 +1,179 @@
+#include "cli/platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace gearspan::cli::platform {
+
+#ifdef _WIN32
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(size - 1));
+    return out;
+}
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+UINT originalOutputCodePage = 0;
+
+void RestoreConsole() {
+    if (originalOutputCodePage != 0)
+        SetConsoleOutputCP(originalOutputCodePage);
+}
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
+void PrepareStandardStreams() {
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
+    DWORD mode;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
+        GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+        // The console shows the UTF-8 bytes written to it; its code page is put back at
+        // exit, for the programs run after this one.
+        originalOutputCodePage = GetConsoleOutputCP();
+        if (originalOutputCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+            std::atexit(RestoreConsole);
+        else
+            originalOutputCodePage = 0;
+    }
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    if (wide == nullptr) {
+        arguments.assign(argv, argv + argc);
+        return arguments;
+    }
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+int OpenForReading(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EISDIR;
+        return -1;
+    }
+    return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void Close(int fd) { _close(fd); }
+
+long Read(int fd, char* into, std::size_t size) {
+    return _read(fd, into, static_cast<unsigned>(size > 1u << 30 ? 1u << 30 : size));
+}
+
+long Write(int fd, const char* from, std::size_t size) {
+    return _write(fd, from, static_cast<unsigned>(size > 1u << 30 ? 1u << 30 : size));
+}
+
+bool IsRegularFile(int fd) { return GetFileType(HandleOf(fd)) == FILE_TYPE_DISK; }
+
+bool IsTerminal(int fd) {
+    DWORD mode;
+    return GetConsoleMode(HandleOf(fd), &mode) != 0;
+}
+
+bool InputReady(int fd) {
+    const HANDLE handle = HandleOf(fd);
+    if (GetFileType(handle) == FILE_TYPE_PIPE) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+            return true;  // the writer has gone: the read returns at once
+        return available > 0;
+    }
+    return GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+#else
+
+void PrepareStandardStreams() {}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+int OpenForReading(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fd;
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
+void Close(int fd) { close(fd); }
+
+long Read(int fd, char* into, std::size_t size) { return read(fd, into, size); }
+
+long Write(int fd, const char* from, std::size_t size) { return write(fd, from, size); }
+
+bool IsRegularFile(int fd) {
+    struct stat status;
+    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+bool InputReady(int fd) {
+    pollfd request{fd, POLLIN, 0};
+    return poll(&request, 1, 0) != 0;  // ready, hung up, or an error the read will report
+}
+
+#endif
+
+std::string ErrorText(int error) {
+    // Windows' C library words these differently or not at all.
+    switch (error) {
+    case ENOENT: return "No such file or directory";
+    case EACCES: return "Permission denied";
+    case EISDIR: return "Is a directory";
+    case EPIPE: return "Broken pipe";
+    case ENOSPC: return "No space left on device";
+    default: return std::strerror(error);
+    }
+}
+
+}  // namespace gearspan::cli::platform
