@@ -1,13 +1,10 @@
 // One whole request, five texts to six texts, against what a user might write instead:
 // the same formulas in plain double precision with the C library's conversions.
-//
-// The ratio of the two is the figure that counts, so their repetitions are interleaved in
-// random order unless the command line says otherwise: on a shared machine the speed of
-// a core drifts, and two series run one after the other would each see another speed.
+// The ratio of the two is the figure that counts; the two series are interleaved
+// (benchmark_main.h).
 //   request_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +14,7 @@
 
 #include "calc/fp_environment.h"
 #include "calc/request.h"
+#include "benchmark_main.h"
 
 namespace {
 
@@ -110,20 +108,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the plain double baseline computes other rows than the library\n");
         return 1;
     }
-    std::vector<char*> arguments(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    const bool chosen = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
-        return std::string_view(argument).starts_with("--benchmark_enable_random_interleaving");
-    });
-    if (!chosen)
-        arguments.insert(arguments.begin() + 1, interleave);
-    argc = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
-    argv = arguments.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gearspan::bench::RunBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "extended_trig.h"
+#include "benchmark_main.h"
 #include "calc/fp_environment.h"
 
 namespace {
@@ -65,10 +66,5 @@ BENCHMARK(BM_Function<Atanl, true>)->Name("atanl/wide");
 
 int main(int argc, char** argv) {
     gearspan::SetFloatingPointEnvironment();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gearspan::bench::RunBenchmarks(argc, argv);
 }
