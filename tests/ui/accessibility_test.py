@@ -28,7 +28,9 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-WAIT_SECONDS = 20
+# How long a wait for something that must happen may last before the test fails: only a
+# program that never gets there waits this long, however loaded the machine.
+WAIT_SECONDS = 120
 
 INPUT_NAMES = ["齿数", "模数", "螺旋角", "变位系数", "压力角"]
 # Row k, row k − 1, row k + 1, length then count: the order results are delivered in.

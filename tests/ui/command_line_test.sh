@@ -89,7 +89,9 @@ caption="公法线长度计算"
 xvfb_pid=""
 stop_xvfb() { [[ -z $xvfb_pid ]] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }; }
 trap 'stop_xvfb; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: the server must not reset (and refuse connections meanwhile) each time its last
+# client, a window or a probe, goes away.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for ((i = 0; i < patience * 10; i++)); do
     [[ -s $work/display ]] && break

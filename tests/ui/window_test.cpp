@@ -58,7 +58,7 @@ private slots:
         QProcess xprop;
         xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(form_->winId()),
                                               QStringLiteral("_NET_WM_NAME")});
-        QVERIFY(xprop.waitForFinished(10000));
+        QVERIFY(xprop.waitForFinished(kPatienceMs));
         QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
                  QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"公法线长度计算\""));
     }
