@@ -1,8 +1,11 @@
+# shellcheck shell=bash
 # Shared by the build and test scripts (sourced, not run). Builds go through the presets
 # of CMakePresets.json, so a developer's `cmake --preset NAME` is the scripts' build:
 # every option is set there explicitly, and a build folder reused with an old choice
 # cached is configured back to the preset's.
 #   GEARSPAN_JOBS=N    parallel build and test jobs (default: the number of processors)
+# The sourcing script sets root, the source tree.
+: "${root:?scripts/common.sh: set root before sourcing it}"
 
 gearspan_jobs=${GEARSPAN_JOBS:-$(nproc)}
 
