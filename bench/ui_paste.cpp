@@ -117,7 +117,10 @@ int main(int argc, char** argv)
         }
 
         form1.activateWindow();
-        QTest::qWaitForWindowActive(&form1, kPatienceMs);
+        if (!QTest::qWaitForWindowActive(&form1, kPatienceMs)) {
+            std::fprintf(stderr, "ui_paste: the window did not become active again\n");
+            return 1;
+        }
         edit2->setFocus(Qt::TabFocusReason);
         const auto retypeStart = TClock::now();
         QTest::keyClicks(edit2, "1");
