@@ -4,7 +4,7 @@
 # Configures and builds the optimized build, as users get it, and the given targets; the
 # build's output is shown only when it fails.
 build_release_targets() {
-    local configure=(-DCMAKE_BUILD_TYPE=Release -DGEARSPAN_BUILD_UI=ON -DGEARSPAN_BENCH=ON)
+    local configure=(-DCMAKE_BUILD_TYPE=Release -DGEARSPAN_BUILD_UI=ON -DGEARSPAN_BUILD_BENCH=ON)
     [[ -e "$build_dir/CMakeCache.txt" ]] || configure+=(-DBUILD_TESTING=OFF)
     if ! { timeout 900 cmake -S "$root" -B "$build_dir" "${configure[@]}" &&
            timeout 900 cmake --build "$build_dir" -j "${JOBS:-6}" --target "$@"; } \

@@ -176,12 +176,24 @@ TEST(ParseReal, LargePowersOfTenLeaveNoFaultFlag) {
 }
 
 TEST(ParseReal, ExponentDigitsStopAtFiveHundred) {
-    // "1e4999": 4, 49, 499 are below 500, so the fourth digit is still read; "1e5000"
-    // reaches 500 after three digits and its fourth is trailing text.
-    EXPECT_THROW(ParseReal("1e4999"), EConvertError);
-    EXPECT_THROW(ParseReal("1e5000"), EConvertError);
+    // "e4999": 4, 49, 499 are below 500, so the fourth digit is still read; "e5000"
+    // reaches 500 after three digits and its fourth is trailing text. Each exponent is
+    // balanced by as many fraction digits, so without the limit every text below would
+    // read as a plain number: only the limit makes the second of each pair a bad text.
+    const std::string tenThousandth = "0." + std::string(4998, '0') + "1";   // 10^-4999
+    const std::string hundredThousandth = "0." + std::string(4999, '0') + "1";  // 10^-5000
+    EXPECT_EQ(ParseReal(tenThousandth + "e4999"), 1.0);
+    EXPECT_THROW(ParseReal(hundredThousandth + "e5000"), EConvertError);
+    EXPECT_EQ(ParseReal(tenThousandth + "e+4999"), 1.0);
+    EXPECT_THROW(ParseReal(hundredThousandth + "e+5000"), EConvertError);
+    // Negative exponents stop the same way: "1e-4999" is a number too small for a
+    // double (0), "1e-5000" a bad text.
+    EXPECT_EQ(ParseReal("1e-4999"), 0.0);
+    EXPECT_THROW(ParseReal("1e-5000"), EConvertError);
+    // Leading zeros keep the exponent at 0, so they never count towards the limit.
     EXPECT_EQ(ParseReal("1e-0300"), 1e-300);
     EXPECT_EQ(ParseReal("1000e-0302"), 1e-299);
+    EXPECT_EQ(ParseReal("1e" + std::string(600, '0') + "5"), 1e5);
 }
 
 TEST(ParseReal, OtherSeparators) {

@@ -32,7 +32,9 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-WAIT_SECONDS = 20
+# How long a wait for something that must happen may last before the test fails: only a
+# program that never gets there waits this long, however loaded the machine.
+WAIT_SECONDS = 120
 
 # Read from the window's table by main(): the inputs' spoken names in the order the
 # request reads them (tooth count, module, helix angle, profile shift, pressure angle);

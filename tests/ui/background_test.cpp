@@ -32,7 +32,7 @@ private slots:
         QCOMPARE(qRound(screen->logicalDotsPerInch() * ratio), density);
 
         const std::unique_ptr<TForm1> form = ShowFreshForm();
-        QTest::qWait(50);
+        QVERIFY(WaitUntilPainted(form.get()));
         auto* image1 = form->findChild<TImage*>(QStringLiteral("Image1"));
         QVERIFY(image1);
 

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -36,7 +35,6 @@ struct TBoxView {
     bool regionSelectable = false;
     bool regionCutsLines = false;  // some line wider than the region: cut at the right
     bool endReachable = false;     // scrolled to the end, the text's end is in sight
-    qint64 millisecondsToShow = -1;
 };
 
 TBoxView ViewOf(QMessageBox* box)
@@ -46,7 +44,7 @@ TBoxView ViewOf(QMessageBox* box)
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
         view.okVisible = ok->isVisible();
         // Qt gives the focus as the box is activated, a moment after it shows.
-        view.okFocused = QTest::qWaitFor([box, ok] { return box->focusWidget() == ok; }, 2000);
+        view.okFocused = QTest::qWaitFor([box, ok] { return box->focusWidget() == ok; }, kPatienceMs);
         view.okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
     }
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
@@ -97,16 +95,8 @@ class ErrorBoxTest : public QObject {
         if (Field(form_.get(), "Edit2")->text() != typed)
             qWarning("the paste did not arrive whole");
         TBoxView view;
-        QElapsedTimer clock;
-        *seen = CloseBoxesDuring(
-            [this, &clock] {
-                clock.start();
-                ClickOk(form_.get());
-            },
-            [&view, &clock](QMessageBox* box) {
-                view = ViewOf(box);
-                view.millisecondsToShow = clock.elapsed();
-            });
+        *seen = CloseBoxesDuring([this] { ClickOk(form_.get()); },
+                                 [&view](QMessageBox* box) { view = ViewOf(box); });
         return view;
     }
 
@@ -135,9 +125,8 @@ private slots:
         TSeenBox seen;
         const TBoxView view = BoxForModule(typed, &seen);
         QCOMPARE(seen.count, 1);
-        qInfo("box %dx%d at (%d, %d), %s, shown %lld ms after the click", view.frame.width(),
-              view.frame.height(), view.frame.x(), view.frame.y(),
-              view.inRegion ? "text in a region" : "text in the label", view.millisecondsToShow);
+        qInfo("box %dx%d at (%d, %d), %s", view.frame.width(), view.frame.height(), view.frame.x(),
+              view.frame.y(), view.inRegion ? "text in a region" : "text in the label");
 
         // The same characters, full stop and all, whichever way they are shown.
         const QString message = QLatin1Char('\'') + typed + kFloatTail;

@@ -165,7 +165,7 @@ private slots:
     void windowShowsPictureAndChineseCaptions()
     {
         const std::unique_ptr<TForm1> form = ShowFreshForm();
-        QTest::qWait(50);
+        QVERIFY(WaitUntilPainted(form.get()));
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage();
         QVERIFY(!shot.isNull());
         const QImage picture = DecodeJpeg(jpeg_);

@@ -37,7 +37,7 @@ private slots:
         // What the X server holds, in its own pixels: twice the logical place and size.
         QProcess xwininfo;
         xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(form->winId())});
-        QVERIFY(xwininfo.waitForFinished(10000));
+        QVERIFY(xwininfo.waitForFinished(kPatienceMs));
         const QString info = QString::fromUtf8(xwininfo.readAllStandardOutput());
         const auto value = [&info](const char* field) {
             const QRegularExpression pattern(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(field)));

@@ -93,7 +93,7 @@ private slots:
         const QPoint inside = field->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, inside, field->mapToGlobal(inside));
         QApplication::sendEvent(field, &event);
-        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), kPatienceMs);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QStringList entries;
         for (const QAction* action : menu->actions()) {

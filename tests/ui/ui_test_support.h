@@ -26,6 +26,11 @@ namespace gearspan::testing {
 
 inline constexpr qsizetype kMegabyte = qsizetype(1) << 20;
 
+// How long a test waits for something that must happen (a window shown, a box focused, a
+// menu opened) before it fails: long enough for any machine, however loaded. A wait ends
+// as soon as the thing happens, so this costs nothing when the test passes.
+inline constexpr int kPatienceMs = 60000;
+
 // The text repeated up to exactly length characters.
 inline QString Repeated(const QString& text, qsizetype length)
 {
@@ -89,13 +94,41 @@ inline TSeenBox CloseBoxesDuring(const std::function<void()>& trigger,
     return seen;
 }
 
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Has the whole window painted again and waits until it has, so that what the X server
+// shows is what the widgets draw now: a top-level window and its children paint into one
+// backing store, which is flushed to the server before the event that painted it returns.
+// The timeout only stops a window that never paints; it holds nothing about speed.
+inline bool WaitUntilPainted(QWidget* window)
+{
+    if (!QTest::qWaitForWindowExposed(window, kPatienceMs))
+        return false;
+    TPaintCounter painted(window);
+    window->update();
+    return QTest::qWaitFor([&painted] { return painted.Count > 0; }, kPatienceMs);
+}
+
 // A fresh window, shown and active (there is no window manager to activate it).
 inline std::unique_ptr<TForm1> ShowFreshForm()
 {
     auto form = std::make_unique<TForm1>(App());
     form->show();
     form->activateWindow();
-    if (!QTest::qWaitForWindowExposed(form.get()) || !QTest::qWaitForWindowActive(form.get()))
+    if (!QTest::qWaitForWindowExposed(form.get(), kPatienceMs) || !QTest::qWaitForWindowActive(form.get(), kPatienceMs))
         qWarning("the window did not become active");
     return form;
 }

@@ -1,0 +1,47 @@
+# shellcheck shell=bash
+# Shared by the build and test scripts (sourced, not run). Builds go through the presets
+# of CMakePresets.json, so a developer's `cmake --preset NAME` is the scripts' build:
+# every option is set there explicitly, and a build folder reused with an old choice
+# cached is configured back to the preset's.
+#   GEARSPAN_JOBS=N    parallel build and test jobs (default: the number of processors)
+# The sourcing script sets root, the source tree.
+: "${root:?scripts/common.sh: set root before sourcing it}"
+
+gearspan_jobs=${GEARSPAN_JOBS:-$(nproc)}
+
+# configure_preset NAME [CMAKE_ARGUMENTS...]: configures from the source root; the output
+# is shown only when configuring fails.
+configure_preset() {
+    local name=$1 log
+    shift
+    log=$(mktemp)
+    if ! (cd "$root" && cmake --preset "$name" "$@") >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        echo "$(basename "$0"): configuring the $name preset failed" >&2
+        return 1
+    fi
+    rm -f "$log"
+}
+
+# build_preset NAME [cmake --build ARGUMENTS...]: builds; errors and warnings are shown.
+build_preset() {
+    local name=$1
+    shift
+    (cd "$root" && cmake --build --preset "$name" --parallel "$gearspan_jobs" "$@") >/dev/null
+}
+
+# expect_tests BUILD_DIR REGEX...: fails, naming it, when a regular expression matches no
+# registered test: a suite left out at configure time fails here instead of vanishing.
+expect_tests() {
+    local dir=$1 regex found missing=0
+    shift
+    for regex in "$@"; do
+        found=$(ctest --test-dir "$dir" -N -R "$regex" | sed -n 's/^Total Tests: //p')
+        if [[ ${found:-0} == 0 ]]; then
+            echo "$(basename "$0"): no test in $dir matches $regex: that suite was not built" >&2
+            missing=1
+        fi
+    done
+    return "$missing"
+}
