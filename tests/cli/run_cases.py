@@ -17,12 +17,13 @@ Lines starting with "#" and blank lines between cases are ignored. Without ">" o
 lines stdout must be empty; without "!" lines stderr must be empty. Every case runs in the
 fixtures directory with LC_ALL=C.UTF-8 and no other locale variable.
 
-Usage: run_cases.py --program PATH --cases FILE --fixtures DIR [--wrapper COMMAND]
+Usage: run_cases.py --program PATH --cases FILE --fixtures DIR [--wrapper COMMAND] [--jobs N]
 --wrapper runs the program through another, e.g. --wrapper wine for gearspan-cli.exe (the
 command is split as a shell would split it).
 """
 
 import argparse
+import concurrent.futures
 import os
 import resource
 import shlex
@@ -131,6 +132,7 @@ def main():
     parser.add_argument("--cases", required=True)
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--wrapper", default="")
+    parser.add_argument("--jobs", type=int, default=1, help="cases run at once (default 1)")
     arguments = parser.parse_args()
     program = os.path.abspath(arguments.program)
     wrapper = shlex.split(arguments.wrapper)
@@ -141,8 +143,10 @@ def main():
         cases = [case for case in cases if not case.posix]
         for case in skipped:
             print("skipped (needs Linux files): %s" % case.name)
-    for case in cases:
-        problems = run_case(program, arguments.fixtures, case, wrapper)
+    with concurrent.futures.ThreadPoolExecutor(max(1, arguments.jobs)) as pool:
+        results = list(pool.map(lambda case: run_case(program, arguments.fixtures, case, wrapper),
+                                cases))
+    for case, problems in zip(cases, results):
         if problems:
             failed += 1
             print("FAIL %s (line %d): gearspan-cli %s" % (case.name, case.line, shlex.join(case.arguments)))
