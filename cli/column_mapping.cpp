@@ -6,24 +6,31 @@
 
 namespace gearspan::cli {
 
-namespace {
-
-// The request text each parameter fills, in the order of ParameterColumns.
-constexpr std::array<std::string TRequestTexts::*, kParameterCount> kRequestText{
-    &TRequestTexts::ToothCountText, &TRequestTexts::ModuleText, &TRequestTexts::HelixAngleText,
-    &TRequestTexts::ProfileShiftText, &TRequestTexts::PressureAngleText};
-
-}  // namespace
-
 std::span<const TParameterColumn, kParameterCount> ParameterColumns() {
-    static const std::array<TParameterColumn, kParameterCount> columns{{
-        {"tooth count", "齿数", {"z", "teeth", "齿数"}, nullptr},
-        {"module", "模数", {"m", "module", "模数"}, nullptr},
-        {"helix angle", "螺旋角", {"beta", "helix-angle", "螺旋角", "β"}, kPresetHelixAngle},
-        {"profile shift", "变位系数", {"x", "profile-shift", "变位系数"}, kPresetProfileShift},
-        {"pressure angle", "压力角", {"alpha", "pressure-angle", "压力角", "α"},
-         kPresetPressureAngle},
-    }};
+    static const std::array<TParameterColumn, kParameterCount> columns = [] {
+        // The CLI's own names of each field, in the order of kInputFields.
+        const struct {
+            std::string_view English;
+            std::vector<std::string_view> Latin;  // before the window's name
+            std::vector<std::string_view> Greek;  // after it
+        } own[] = {
+            {"tooth count", {"z", "teeth"}, {}},
+            {"module", {"m", "module"}, {}},
+            {"helix angle", {"beta", "helix-angle"}, {"β"}},
+            {"profile shift", {"x", "profile-shift"}, {}},
+            {"pressure angle", {"alpha", "pressure-angle"}, {"α"}},
+        };
+        std::array<TParameterColumn, kParameterCount> made;
+        for (std::size_t p = 0; p < kParameterCount; ++p) {
+            const TInputField field = kInputFields[p];
+            std::vector<std::string_view> names = own[p].Latin;
+            names.push_back(ParameterName(field));
+            names.insert(names.end(), own[p].Greek.begin(), own[p].Greek.end());
+            made[p] = {field, own[p].English, ParameterName(field), std::move(names),
+                       Preset(field).empty(), Preset(field)};
+        }
+        return made;
+    }();
     return columns;
 }
 
@@ -72,7 +79,7 @@ TColumnMapping MapColumns(std::span<const std::string> header) {
         }
     }
     for (std::size_t p = 0; p < kParameterCount; ++p)
-        if (!mapping.Column[p] && ParameterColumns()[p].Preset == nullptr)
+        if (!mapping.Column[p] && ParameterColumns()[p].Required)
             throw TColumnProblem{TColumnProblem::TKind::cpNoColumn, p};
     return mapping;
 }
@@ -80,11 +87,12 @@ TColumnMapping MapColumns(std::span<const std::string> header) {
 void SelectRequestTexts(const TColumnMapping& mapping, std::span<const std::string> fields,
                         TRequestTexts& texts) {
     for (std::size_t p = 0; p < kParameterCount; ++p) {
-        std::string& text = texts.*kRequestText[p];
+        const TParameterColumn& parameter = ParameterColumns()[p];
+        std::string& text = texts.*RequestTextOf(parameter.Field);
         if (mapping.Column[p])
             text.assign(fields[*mapping.Column[p]]);
         else
-            text.assign(ParameterColumns()[p].Preset);
+            text.assign(parameter.Preset);
     }
 }
 

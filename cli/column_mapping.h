@@ -12,22 +12,27 @@
 #include <vector>
 
 #include "calc/request.h"
+#include "form/window.h"
 #include "cli/usage_error.h"
 
 namespace gearspan::cli {
 
 // One gear parameter as a batch column.
 struct TParameterColumn {
+    TInputField Field;                     // the window's field it stands for
     std::string_view English;              // "tooth count", in messages
-    std::string_view Chinese;              // "齿数"
+    std::string_view Chinese;              // the window's name for it: "齿数"
     std::vector<std::string_view> Names;   // the header names that give it, as the help lists them
-    const char* Preset;                    // the value of a missing column; nullptr: required
+    bool Required;                         // no preset: a batch needs the column
+    std::string_view Preset;               // the value of a missing column: the window's preset
 };
 
-inline constexpr std::size_t kParameterCount = 5;
+inline constexpr std::size_t kParameterCount = kInputFields.size();
 
-// In the order of TRequestTexts: tooth count, module, helix angle, profile shift, pressure
-// angle.
+// In the order the request reads them (kInputFields): tooth count, module, helix angle,
+// profile shift, pressure angle. The Chinese names, the presets and which parameter is
+// required come from the window (form/window.h); the Latin names are the CLI's own
+// (its option names and the usual letters).
 std::span<const TParameterColumn, kParameterCount> ParameterColumns();
 
 // The matching rule in words, for the help and the manual page.

@@ -1,26 +1,33 @@
 #include "cli/gear_row.h"
 
 #include "calc/failures.h"
-#include "cli/text_width.h"
+#include "form/shell_rules.h"
 
 namespace gearspan::cli {
 
 namespace {
 
-// The position of each slot's text in TGearRow::Texts: counts first, as the rows read.
-constexpr std::size_t SlotColumn(TResultSlot slot) {
-    switch (slot) {
-    case TResultSlot::rsTeethK: return 0;
-    case TResultSlot::rsLengthK: return 1;
-    case TResultSlot::rsTeethKMinus1: return 2;
-    case TResultSlot::rsLengthKMinus1: return 3;
-    case TResultSlot::rsTeethKPlus1: return 4;
-    case TResultSlot::rsLengthKPlus1: return 5;
-    }
+// The text with every space removed.
+std::string WithoutSpaces(std::string_view text) {
+    std::string compact;
+    for (const char c : text)
+        if (c != ' ')
+            compact += c;
+    return compact;
+}
+
+std::size_t RowIndex(TResultRow row) {
+    for (std::size_t i = 0; i < kResultRows.size(); ++i)
+        if (kResultRows[i] == row)
+            return i;
     return 0;
 }
 
 }  // namespace
+
+std::size_t ResultColumn(TResultSlot slot) {
+    return 2 * RowIndex(RowOf(slot)) + (QuantityOf(slot) == TResultQuantity::rqTeeth ? 0 : 1);
+}
 
 void ComputeGearRow(const TRequestTexts& texts, const TFormatSettings& settings, TGearRow& row) {
     for (std::string& text : row.Texts)
@@ -32,7 +39,7 @@ void ComputeGearRow(const TRequestTexts& texts, const TFormatSettings& settings,
         RunCalculationRequest(
             texts,
             [&row](TResultSlot slot, const std::string& text) {
-                row.Texts[SlotColumn(slot)] = text;
+                row.Texts[ResultColumn(slot)] = text;
                 ++row.Delivered;
             },
             settings);
@@ -42,19 +49,49 @@ void ComputeGearRow(const TRequestTexts& texts, const TFormatSettings& settings,
     }
 }
 
-std::string AddFullStop(const std::string& message) {
-    if (message.empty())
-        return message;
-    // Step back over at most three continuation bytes to the start of the last character.
-    std::size_t start = message.size() - 1;
-    for (int i = 0; i < 3 && start > 0 &&
-                    (static_cast<unsigned char>(message[start]) & 0xC0) == 0x80;
-         ++i)
-        --start;
-    TDecoded last = DecodeUtf8(message, start);
-    if (start + last.Length != message.size())
-        last.CodePoint = U'\uFFFD';  // the last byte is not the end of a whole character
-    return last.CodePoint > U'.' ? message + "." : message;
+std::string_view Preset(TInputField field) { return InputParameter(field).Preset; }
+
+std::string_view ParameterName(TInputField field) {
+    static const std::array<std::string, kInputFields.size()> names = [] {
+        std::array<std::string, kInputFields.size()> compact;
+        for (std::size_t i = 0; i < kInputFields.size(); ++i)
+            compact[i] = WithoutSpaces(InputParameter(kInputFields[i]).Caption);
+        return compact;
+    }();
+    for (std::size_t i = 0; i < kInputFields.size(); ++i)
+        if (kInputFields[i] == field)
+            return names[i];
+    return names[0];
+}
+
+std::string_view ResultCaption(TResultQuantity quantity) {
+    static const std::string count = WithoutSpaces(OutputCaption(TResultSlot::rsTeethK).Text);
+    static const std::string length = WithoutSpaces(OutputCaption(TResultSlot::rsLengthK).Text);
+    return quantity == TResultQuantity::rqTeeth ? count : length;
+}
+
+std::string_view TextRowLabel(TResultRow row) {
+    static const std::array<std::string, kResultRows.size()> labels = [] {
+        std::array<std::string, kResultRows.size()> ascii;
+        for (std::size_t i = 0; i < kResultRows.size(); ++i) {
+            constexpr std::string_view kMinusSign = "\xE2\x88\x92";  // U+2212
+            const std::string_view window = RowLabel(kResultRows[i]);
+            std::string label;
+            for (std::size_t at = 0; at < window.size();) {
+                if (window.substr(at, kMinusSign.size()) == kMinusSign) {
+                    label += '-';
+                    at += kMinusSign.size();
+                } else {
+                    label += window[at++];
+                }
+            }
+            if (IsRecommendedRow(kResultRows[i]))
+                label += " (推荐)";
+            ascii[i] = label;
+        }
+        return ascii;
+    }();
+    return labels[RowIndex(row)];
 }
 
 }  // namespace gearspan::cli

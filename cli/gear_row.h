@@ -1,21 +1,20 @@
-// One gear through the calculation request, with what it delivered and how it failed.
+// One gear through the calculation request, with what it delivered and how it failed; and
+// the window's words as gearspan-cli's text output writes them.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "calc/request.h"
+#include "form/window.h"
 
 namespace gearspan::cli {
 
-// The window's presets for the three fields that have one.
-inline constexpr const char* kPresetPressureAngle = "20";
-inline constexpr const char* kPresetHelixAngle = "0";
-inline constexpr const char* kPresetProfileShift = "0";
-
 // The result of one request: the six texts in column order (k, W(k), k − 1, W(k − 1),
-// k + 1, W(k + 1); those delivered hold the library's texts, the rest are empty) and, when it failed, the message as the
-// window's error box shows it.
+// k + 1, W(k + 1): each row's count, then its length; those delivered hold the library's
+// texts, the rest are empty) and, when it failed, the message as the window's error box
+// shows it (with its full stop).
 struct TGearRow {
     std::array<std::string, 6> Texts;
     int Delivered = 0;
@@ -23,14 +22,29 @@ struct TGearRow {
     std::string Error;
 };
 
+// The position in TGearRow::Texts of a result slot's text (the window's slot-to-row
+// mapping, form/window.h, counts first in each row). rsTeethK → 0; rsLengthKPlus1 → 5.
+std::size_t ResultColumn(TResultSlot slot);
+
 // Runs one request. Fields delivered before a failure keep their texts (the window keeps
 // them too); the others are left empty. Only the library's failures are caught.
 void ComputeGearRow(const TRequestTexts& texts, const TFormatSettings& settings, TGearRow& row);
 
-// The error box's text for a failure's message: "." appended when the message is not
-// empty and its last character's code point is greater than that of "." (an ill-formed
-// last byte counts as U+FFFD, as it does once the message is a window text).
-// "浮点指针溢出" → "浮点指针溢出."; "a." → "a."; "a-" → "a-"; "" → "".
-std::string AddFullStop(const std::string& message);
+// The text an input field holds when the window opens ("20" for the pressure angle, "0"
+// for the helix angle and the profile shift, empty for the others).
+std::string_view Preset(TInputField field);
+
+// A parameter's name as the window says it: its caption without the spaces that spread it
+// ("齿    数" → "齿数", "压 力 角" → "压力角").
+std::string_view ParameterName(TInputField field);
+
+// The window's captions over the result columns, without their spaces: "跨齿数", "长度".
+std::string_view ResultCaption(TResultQuantity quantity);
+
+// A result row as the text output labels it: the window's label with its minus sign
+// U+2212 written as the ASCII "-", since the CLI's documented output and the scripts that
+// read it have always had "k - 1" (docs/behaviour.md); the recommended row followed by
+// " (推荐)". "k (推荐)", "k - 1", "k + 1".
+std::string_view TextRowLabel(TResultRow row);
 
 }  // namespace gearspan::cli

@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "cli/gear_row.h"
 #include "cli/text_width.h"
+#include "form/shell_rules.h"
 
 namespace gearspan::cli {
 
@@ -82,13 +83,20 @@ int RunToothRange(const TOptions& options, const TToothRange& range, TOutputForm
     WriteByteOrderMark(format, output, options.Bom, false);
     std::unique_ptr<TRowWriter> writer;
     if (format == TOutputFormat::ofText) {
-        const int width = std::max({DisplayWidth("齿数"),
+        const std::string_view teeth = ParameterName(TInputField::ifToothCount);
+        const int width = std::max({DisplayWidth(teeth),
                                     DisplayWidth(FormatCount(static_cast<std::int32_t>(range.First))),
                                     DisplayWidth(FormatCount(static_cast<std::int32_t>(range.Last)))});
-        const std::string title = "模数 " + module + "  压力角 " + options.PressureAngle +
-                                  "  螺旋角 " + options.HelixAngle + "  变位系数 " +
-                                  options.ProfileShift;
-        writer = MakeTextTableWriter(output, {{0, "齿数", width, true}}, title, options.Settings);
+        // The parameters the rows share, by the window's names: "模数 1  压力角 20  …".
+        std::string title;
+        for (const auto& [field, value] :
+             {std::pair{TInputField::ifModule, &module},
+              std::pair{TInputField::ifPressureAngle, &options.PressureAngle},
+              std::pair{TInputField::ifHelixAngle, &options.HelixAngle},
+              std::pair{TInputField::ifProfileShift, &options.ProfileShift}})
+            title.append(title.empty() ? "" : "  ").append(ParameterName(field)).append(" ").append(*value);
+        writer = MakeTextTableWriter(output, {{0, std::string(teeth), width, true}}, title,
+                                     options.Settings);
     } else {
         writer = MakeMachineWriter(format, output, DelimiterByte(options.Delimiter));
     }

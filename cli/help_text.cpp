@@ -136,7 +136,7 @@ std::string ColumnLines(TLanguage language) {
                 entry += chinese ? "、" : ", ";
             entry += name;
         }
-        if (parameter.Preset == nullptr)
+        if (parameter.Required)
             entry += chinese ? "（必需）" : " (required)";
         if (index % 2 == 0) {
             Pad(text, 0, kIndent);

@@ -331,6 +331,79 @@ void CheckTogether(const TOptions& options) {
     }
 }
 
+TUsageError UnexpectedArgument(const std::string& argument) {
+    return UsageError("unexpected argument '" + argument + "' (each value follows its option)",
+                      "多余的参数 '" + argument + "'（每个值都跟在它的选项之后）");
+}
+
+// The option an argument names, and the value written after its "=" or, for a short
+// option, right after its letter.
+struct TWrittenOption {
+    const TOptionSpec* Option;
+    std::optional<std::string> Attached;
+};
+
+TWrittenOption NameOption(const std::string& argument) {
+    std::string written;  // the option as typed, for the message
+    TWrittenOption named{nullptr, std::nullopt};
+    if (argument[1] == '-') {
+        const std::size_t equals = argument.find('=');
+        written = argument.substr(0, equals);
+        for (const TOptionSpec& candidate : kOptions)
+            if (std::string_view(written).substr(2) == candidate.Long)
+                named.Option = &candidate;
+        if (equals != std::string::npos)
+            named.Attached = argument.substr(equals + 1);
+    } else {
+        written = argument.substr(0, 2);
+        for (const TOptionSpec& candidate : kOptions)
+            if (candidate.Short == argument[1])
+                named.Option = &candidate;
+        if (argument.size() > 2) {
+            named.Attached = argument.substr(2);
+            if (named.Option != nullptr && named.Option->Value == vkNone) {
+                named.Option = nullptr;  // "-hx": a flag takes nothing after its letter
+                written = argument;
+            }
+        }
+    }
+    if (named.Option == nullptr)
+        throw UsageError("unknown option '" + written + "'", "未知选项 '" + written + "'");
+    return named;
+}
+
+struct TGivenOption {
+    const TOptionSpec* Option;
+    std::string Value;  // empty for a flag
+};
+
+// The option at arguments[next] with its value; next moves past both.
+TGivenOption ReadOption(std::span<const std::string> arguments, std::size_t& next) {
+    const std::string& argument = arguments[next++];
+    if (!LooksLikeOption(argument))
+        throw UnexpectedArgument(argument);
+    const auto [option, attached] = NameOption(argument);
+    const std::string name = Dashed(*option);
+    if (option->Value == vkNone) {
+        if (attached)
+            throw UsageError(name + " takes no value", name + " 不带值");
+        return {option, ""};
+    }
+    if (attached)
+        return {option, *attached};
+    if (next == arguments.size())
+        throw UsageError(name + ": the value is missing", name + "：缺少值");
+    if (LooksLikeOption(arguments[next])) {
+        const std::string& following = arguments[next];
+        throw UsageError(name + ": the value is missing before '" + following +
+                             "' (a value that starts with \"-\" and a letter is written " + name +
+                             "=VALUE)",
+                         name + "：'" + following + "' 之前缺少值（以“-”加字母开头的值请写成 " +
+                             name + "=值）");
+    }
+    return {option, arguments[next++]};
+}
+
 }  // namespace
 
 std::span<const TOptionSpec, kOptionCount> OptionTable() { return kOptions; }
@@ -345,63 +418,14 @@ const TOptionSpec& Option(TOptionId id) {
 TCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     TCommandLine line;
     TOptions& options = line.Options;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-            continue;
+    for (std::size_t next = 0; next < arguments.size();) {
+        if (arguments[next] == "--") {
+            // The end of the options; no arguments of another kind follow them.
+            if (next + 1 < arguments.size())
+                throw UnexpectedArgument(arguments[next + 1]);
+            break;
         }
-        if (optionsEnded || !LooksLikeOption(argument))
-            throw UsageError("unexpected argument '" + argument + "' (each value follows its option)",
-                             "多余的参数 '" + argument + "'（每个值都跟在它的选项之后）");
-
-        const TOptionSpec* option = nullptr;
-        std::optional<std::string> attached;
-        std::string written;  // the option as typed, for messages
-        if (argument[1] == '-') {
-            const std::size_t equals = argument.find('=');
-            written = argument.substr(0, equals);
-            for (const TOptionSpec& candidate : kOptions)
-                if (written.substr(2) == candidate.Long)
-                    option = &candidate;
-            if (equals != std::string::npos)
-                attached = argument.substr(equals + 1);
-        } else {
-            written = argument.substr(0, 2);
-            for (const TOptionSpec& candidate : kOptions)
-                if (candidate.Short == argument[1])
-                    option = &candidate;
-            if (argument.size() > 2) {
-                attached = argument.substr(2);
-                if (option != nullptr && option->Value == vkNone)
-                    option = nullptr, written = argument;  // "-hx" is no option
-            }
-        }
-        if (option == nullptr)
-            throw UsageError("unknown option '" + written + "'", "未知选项 '" + written + "'");
-
-        std::string value;
-        if (option->Value == vkNone) {
-            if (attached)
-                throw UsageError(Dashed(*option) + " takes no value", Dashed(*option) + " 不带值");
-        } else if (attached) {
-            value = *attached;
-        } else if (i + 1 < arguments.size() && !LooksLikeOption(arguments[i + 1])) {
-            value = arguments[++i];
-        } else if (i + 1 < arguments.size()) {
-            const std::string& next = arguments[i + 1];
-            throw UsageError(Dashed(*option) + ": the value is missing before '" + next +
-                                 "' (a value that starts with \"-\" and a letter is written " +
-                                 Dashed(*option) + "=VALUE)",
-                             Dashed(*option) + "：'" + next +
-                                 "' 之前缺少值（以“-”加字母开头的值请写成 " + Dashed(*option) +
-                                 "=值）");
-        } else {
-            throw UsageError(Dashed(*option) + ": the value is missing",
-                             Dashed(*option) + "：缺少值");
-        }
-
+        const auto [option, value] = ReadOption(arguments, next);
         bool& given = options.Given[static_cast<std::size_t>(option->Id)];
         if (given)
             throw UsageError(Dashed(*option) + " is given twice", Dashed(*option) + " 给出了两次");

@@ -64,9 +64,9 @@ const TOptionSpec& Option(TOptionId id);
 struct TOptions {
     std::optional<std::string> Teeth;           // a count, or FIRST..LAST[:STEP]
     std::optional<std::string> Module;
-    std::string PressureAngle = kPresetPressureAngle;
-    std::string HelixAngle = kPresetHelixAngle;
-    std::string ProfileShift = kPresetProfileShift;
+    std::string PressureAngle{Preset(TInputField::ifPressureAngle)};  // the window's presets
+    std::string HelixAngle{Preset(TInputField::ifHelixAngle)};
+    std::string ProfileShift{Preset(TInputField::ifProfileShift)};
     std::optional<std::string> Batch;           // "-": standard input
     std::optional<TInputFormat> InputFormat;
     std::optional<std::string> Encoding;        // "utf-8" or "gb18030"; nothing: not given

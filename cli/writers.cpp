@@ -124,9 +124,12 @@ private:
 
 // ---- Text -----------------------------------------------------------------------------
 
-constexpr const char* kCountCaption = "跨齿数";
-constexpr const char* kLengthCaption = "长度";
-constexpr std::array<const char*, 3> kGroupLabels{"k (推荐)", "k - 1", "k + 1"};
+// The window's captions and row labels as the text output writes them (cli/gear_row.h).
+const std::string_view kCountCaption = ResultCaption(TResultQuantity::rqTeeth);
+const std::string_view kLengthCaption = ResultCaption(TResultQuantity::rqLength);
+const std::array<std::string_view, 3> kGroupLabels{TextRowLabel(TResultRow::rwK),
+                                                   TextRowLabel(TResultRow::rwKMinus1),
+                                                   TextRowLabel(TResultRow::rwKPlus1)};
 constexpr const char* kGap = "  ";
 
 void PadRight(std::string& line, std::string_view text, int width) {
@@ -267,7 +270,7 @@ private:
         line_.clear();
         for (const int width : widths_)
             PadRight(line_, "", width), line_ += kGap;
-        for (const char* label : kGroupLabels)
+        for (const std::string_view label : kGroupLabels)
             PadRight(line_, label, groupWidth), line_ += kGap;
         EndLine(output_, line_);
         line_.clear();

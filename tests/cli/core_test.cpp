@@ -1,5 +1,6 @@
-// The small contracts under gearspan-cli: the error box's full stop, UTF-8 and terminal
-// widths, text made safe for a terminal, the CSV field writer and the record reader.
+// The small contracts under gearspan-cli: a gear's row with the error box's text, UTF-8
+// and terminal widths, text made safe for a terminal, the CSV field writer and the record
+// reader. (The full stop itself is form/'s rule, tested with it.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,29 +15,6 @@
 
 namespace gearspan::cli {
 namespace {
-
-TEST(AddFullStop, AppendsAfterCodePointsAboveTheFullStop) {
-    const struct {
-        std::string message;
-        std::string shown;
-    } rows[] = {
-        {"浮点指针溢出", "浮点指针溢出."},       // the header's examples
-        {"a.", "a."},
-        {"a-", "a-"},
-        {"", ""},
-        {"a/", "a/."},                          // U+002F, just above U+002E
-        {"a,", "a,"},                           // U+002C, below
-        {"'30 ' 不是一个有效的整形值", "'30 ' 不是一个有效的整形值."},
-        {"ends in \xF0\x9F\x98\x80", "ends in \xF0\x9F\x98\x80."},  // outside the basic plane
-        {"ill-formed \xE5\xBC", "ill-formed \xE5\xBC."},           // counts as U+FFFD
-        {"bare continuation \x80", "bare continuation \x80."},
-        {std::string("nul\0", 4), std::string("nul\0", 4)},        // U+0000 is below "."
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.message);
-        EXPECT_EQ(AddFullStop(row.message), row.shown);
-    }
-}
 
 TEST(ComputeGearRow, KeepsTheRowsDeliveredBeforeALateFailure) {
     TGearRow row;
