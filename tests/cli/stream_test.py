@@ -13,7 +13,9 @@ holding every character of the GB18030 tables decode as Python's codecs decode t
 gearspan-cli used as a coprocess through pipes answers each row before the next is sent
 (in every output format; the waits are generous, they measure nothing).
 
-Usage: stream_test.py --program PATH [--max-rss-kib N]
+Usage: stream_test.py --program PATH [--max-rss-kib N] [--wrapper COMMAND --coprocess-only]
+--wrapper runs the program through another (wine for gearspan-cli.exe); --coprocess-only
+runs only the checks through pipes.
 """
 
 import argparse
@@ -23,6 +25,7 @@ import os
 import random
 import resource
 import select
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -216,9 +219,9 @@ def check_decoding(program, rng):
     return problems
 
 
-def check_coprocess(program, output_format):
+def check_coprocess(program, output_format, wrapper=()):
     """One row in, its result out, before the next row is sent; the pipe stays open."""
-    process = subprocess.Popen([program, "--batch", "-", "--input-format", "csv", "-f", output_format],
+    process = subprocess.Popen(list(wrapper) + [program, "--batch", "-", "--input-format", "csv", "-f", output_format],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     received = b""
     problems = []
@@ -259,7 +262,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
     parser.add_argument("--max-rss-kib", type=int)
+    parser.add_argument("--wrapper", default="")
+    parser.add_argument("--coprocess-only", action="store_true")
     arguments = parser.parse_args()
+    wrapper = shlex.split(arguments.wrapper)
+    if arguments.coprocess_only:
+        failed = 0
+        for output_format in ("csv", "tsv", "json", "text"):
+            problems = check_coprocess(arguments.program, output_format, wrapper)
+            for problem in problems:
+                print("FAIL " + problem)
+            failed += 1 if problems else 0
+        print("%d passed, %d failed" % (4 - failed, failed))
+        return 1 if failed else 0
     failed = 0
     total = 8
     if arguments.max_rss_kib:
