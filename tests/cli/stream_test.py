@@ -147,7 +147,7 @@ def check_tsv_round_trip(program, rng):
     return problems
 
 
-def check_open_quote_bound(program):
+def check_open_quote_bound(program, address_limit=True):
     """A quote that never closes in an input larger than the record bound."""
     with tempfile.NamedTemporaryFile("wb", suffix=".csv", delete=False) as batch:
         batch.write(b"z,m\n30,\"")
@@ -159,7 +159,7 @@ def check_open_quote_bound(program):
         resource.setrlimit(resource.RLIMIT_AS, (500000 * 1024, 500000 * 1024))
     try:
         completed = subprocess.run([program, "--batch", path], capture_output=True, timeout=120,
-                                   preexec_fn=limit)
+                                   preexec_fn=limit if address_limit else None)
     finally:
         os.unlink(path)
     expected = ("gearspan-cli: %s:2: record longer than 16777216 bytes (the quoted field that "
@@ -264,6 +264,8 @@ def main():
     parser.add_argument("--max-rss-kib", type=int)
     parser.add_argument("--wrapper", default="")
     parser.add_argument("--coprocess-only", action="store_true")
+    parser.add_argument("--no-address-limits", action="store_true",
+                        help="no address-space limit (sanitizer builds reserve more)")
     arguments = parser.parse_args()
     wrapper = shlex.split(arguments.wrapper)
     if arguments.coprocess_only:
@@ -284,7 +286,8 @@ def main():
             print("FAIL " + problem)
         failed += 1 if problems else 0
     for name, run in (("tsv round trip", lambda: check_tsv_round_trip(arguments.program, random.Random(5))),
-                      ("open quote bound", lambda: check_open_quote_bound(arguments.program)),
+                      ("open quote bound", lambda: check_open_quote_bound(arguments.program,
+                                                                          not arguments.no_address_limits)),
                       ("decoding", lambda: check_decoding(arguments.program, random.Random(7))),
                       ("coprocess csv", lambda: check_coprocess(arguments.program, "csv")),
                       ("coprocess json", lambda: check_coprocess(arguments.program, "json")),
