@@ -38,7 +38,8 @@ std::optional<TToothRange> ParseToothRange(const std::string& text) {
             return ParseToothCount(part);
         } catch (const Exception& failure) {
             const std::string message = AddFullStop(failure.Message());
-            throw UsageError(named + what + ": " + message, namedChinese + whatChinese + "：" + message);
+            throw UsageError(named + what + ": " + message,
+                             namedChinese + whatChinese + "：" + message);
         }
     };
     const TToothRange range{read(first, "the first count", "起始齿数"),
@@ -94,7 +95,10 @@ int RunToothRange(const TOptions& options, const TToothRange& range, TOutputForm
               std::pair{TInputField::ifPressureAngle, &options.PressureAngle},
               std::pair{TInputField::ifHelixAngle, &options.HelixAngle},
               std::pair{TInputField::ifProfileShift, &options.ProfileShift}})
-            title.append(title.empty() ? "" : "  ").append(ParameterName(field)).append(" ").append(*value);
+            title.append(title.empty() ? "" : "  ")
+                .append(ParameterName(field))
+                .append(" ")
+                .append(*value);
         writer = MakeTextTableWriter(output, {{0, std::string(teeth), width, true}}, title,
                                      options.Settings);
     } else {

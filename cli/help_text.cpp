@@ -1,7 +1,5 @@
 #include "cli/help_text.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -160,15 +158,6 @@ void Replace(std::string& text, std::string_view placeholder, const std::string&
 }
 
 }  // namespace
-
-TLanguage MessageLanguage() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return std::strncmp(value, "zh", 2) == 0 ? TLanguage::lnChinese : TLanguage::lnEnglish;
-    }
-    return TLanguage::lnEnglish;
-}
 
 std::string HelpText(TLanguage language) {
     std::string text(language == TLanguage::lnChinese ? kChinese : kEnglish);

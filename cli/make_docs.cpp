@@ -163,7 +163,8 @@ bool Fill(const char* templatePath, const char* outputPath,
 int main(int argc, char** argv) {
     using namespace gearspan::cli;
     if (argc != 5) {
-        std::cerr << "usage: gearspan-cli-docs MANUAL_TEMPLATE MANUAL COMPLETION_TEMPLATE COMPLETION\n";
+        std::cerr << "usage: gearspan-cli-docs MANUAL_TEMPLATE MANUAL COMPLETION_TEMPLATE "
+                     "COMPLETION\n";
         return 2;
     }
     const std::string rule = Roff(ColumnNameRule(TLanguage::lnEnglish));

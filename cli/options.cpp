@@ -166,7 +166,9 @@ first of
 and
 .B LANG
 that is set starts with
-.BR zh ).
+.BR zh ;
+on Windows, when none is set, when the language of the Windows user interface is
+Chinese).
 Messages about the command line are written in the same language.)"},
     {oiVersion, '\0', "version", ogOutput, vkNone, {}, "", "", "",
      "show the version and exit",

@@ -11,7 +11,8 @@ namespace gearspan::cli {
 enum class TLanguage { lnEnglish, lnChinese };
 
 // Chinese when the language of the messages locale is Chinese: the first of LC_ALL,
-// LC_MESSAGES and LANG that is set and not empty starts with "zh"; English otherwise.
+// LC_MESSAGES and LANG that is set and not empty starts with "zh"; when none is set, on
+// Windows, when the user interface's language is Chinese; English otherwise.
 TLanguage MessageLanguage();
 
 struct TUsageError {

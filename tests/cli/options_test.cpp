@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 
 #include "cli/column_mapping.h"
 #include "cli/exit_status.h"
+#include "cli/file_descriptor.h"
 #include "cli/gear_row.h"
 #include "cli/gear_table.h"
 #include "cli/options.h"
@@ -475,6 +478,23 @@ TEST(RunWithinBoundary, AFailedWriteIsStatusTwo) {
     std::fclose(diagnostics);
     EXPECT_EQ(status, kExitUsage);
     EXPECT_EQ(std::string(line), "gearspan-cli: write error: Broken pipe\n");
+}
+
+TEST(TFileDescriptor, OneOwnerClosesItOnce) {
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        TFileDescriptor first(fd);
+        TFileDescriptor second(std::move(first));
+        EXPECT_FALSE(first.Valid());
+        EXPECT_EQ(second.Get(), fd);
+        TFileDescriptor third;
+        third = std::move(second);
+        EXPECT_FALSE(second.Valid());
+        EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC);  // still open, now third's
+    }
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed when its last owner went
+    EXPECT_EQ(errno, EBADF);
 }
 
 }  // namespace
