@@ -63,6 +63,18 @@ TEST(TDecoder, Gb18030WholeAndCutAnywhere) {
     }
 }
 
+TEST(DecodeGb18030Sequence, OneSequenceOrNothing) {
+    EXPECT_EQ(DecodeGb18030Sequence("A"), U'A');
+    EXPECT_EQ(DecodeGb18030Sequence("\xA2\xE3"), U'\u20AC');
+    EXPECT_EQ(DecodeGb18030Sequence("\x81\x30\x81\x30"), U'\u0080');
+    EXPECT_EQ(DecodeGb18030Sequence("\x90\x30\x81\x30"), U'\U00010000');
+    for (const std::string bytes : {"", "\x80", "\xA2", "\xA2\x7F", "\x81\x30\x81", "\x84\x31\xA5\x30",
+                                    "AB", "\xFF\x40"}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_FALSE(DecodeGb18030Sequence(bytes).has_value());
+    }
+}
+
 TEST(TDecoder, Utf16BothOrdersWithSurrogates) {
     const struct {
         std::string little;
