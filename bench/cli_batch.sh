@@ -3,7 +3,9 @@
 # 1,000,000) through the whole program, file in, file out, and through
 # cli_batch_baseline's bare loop of RunCalculationRequest. Prints both wall times, their
 # ratio (the best of three runs each, measured in this one run) and the program's peak
-# resident set size.
+# resident set size; the same batch written as JSON beside CSV, and their ratio; one row
+# of 40,000 columns as CSV and as JSON; and the latency of a row through pipes (the
+# program used as a coprocess: start to the first result, and one row's round trip).
 #
 # Usage: bench/cli_batch.sh [BUILD_DIR]    (default: build; needs gearspan-cli and
 #                                           bench/cli_batch_baseline built there)
@@ -51,7 +53,74 @@ done | best)
 rss_kib=$( { /usr/bin/time -f %M "$cli" --batch "$work/gears.csv" 2>&1 >/dev/null || true; } | tail -n 1)
 lines=$(wc -l <"$work/spans.csv")
 
+json=$(for _ in 1 2 3; do
+    start=$(date +%s%N)
+    "$cli" --batch "$work/gears.csv" -f json >"$work/spans.json" || [ $? = 1 ]
+    end=$(date +%s%N)
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e9 }'
+done | best)
+json_rss_kib=$( { /usr/bin/time -f %M "$cli" --batch "$work/gears.csv" -f json 2>&1 >/dev/null || true; } | tail -n 1)
+
 echo "in-process requests (cli_batch_baseline): ${bare} s"
 echo "gearspan-cli --batch FILE > FILE:         ${whole} s ($lines lines written)"
 echo "ratio: $(awk -v a="$whole" -v b="$bare" 'BEGIN { printf "%.2f", a / b }') (limit 2)"
 echo "peak RSS of gearspan-cli: ${rss_kib} KiB (limit 16384)"
+echo "gearspan-cli --batch FILE -f json > FILE: ${json} s"
+echo "JSON against CSV: $(awk -v a="$json" -v b="$whole" 'BEGIN { printf "%.2f", a / b }') (limit 1.5)"
+echo "peak RSS of gearspan-cli -f json: ${json_rss_kib} KiB"
+
+# One row of 40,000 columns: the writers are linear in the column count.
+/usr/bin/python3 - "$work/wide.csv" <<'PY'
+import sys
+columns = 40000
+with open(sys.argv[1], "w") as out:
+    out.write(",".join(["z", "m"] + ["c%d" % i for i in range(columns - 2)]) + "\n")
+    out.write(",".join(["30", "1"] + ["v%d" % i for i in range(columns - 2)]) + "\n")
+PY
+for format in csv json; do
+    start=$(date +%s%N)
+    "$cli" --batch "$work/wide.csv" -f "$format" >/dev/null
+    end=$(date +%s%N)
+    echo "40,000 columns, one row, as $format: $(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }') s"
+done
+
+# Through pipes, as a coprocess: from the start to the first result, then each further
+# row's round trip (the median of 200).
+/usr/bin/python3 - "$cli" <<'PY'
+import os, select, statistics, subprocess, sys, time
+def read_until(process, text, received):
+    while text not in received:
+        select.select([process.stdout], [], [], 60)
+        chunk = os.read(process.stdout.fileno(), 65536)
+        if not chunk:
+            sys.exit("cli_batch.sh: the coprocess ended early")
+        received += chunk
+    return received
+firsts = []
+for _ in range(20):
+    start = time.perf_counter()
+    process = subprocess.Popen([sys.argv[1], "--batch", "-", "--input-format", "csv"],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    process.stdin.write(b"z,m\n30,1\n")
+    process.stdin.flush()
+    read_until(process, b"10.7526", b"")
+    firsts.append(time.perf_counter() - start)
+    process.stdin.close()
+    process.wait()
+process = subprocess.Popen([sys.argv[1], "--batch", "-", "--input-format", "csv"],
+                           stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+process.stdin.write(b"z,m\n")
+trips = []
+received = b""
+for i in range(200):
+    start = time.perf_counter()
+    process.stdin.write(b"30,1\n")
+    process.stdin.flush()
+    received = read_until(process, b"10.7526", received)
+    received = received[received.index(b"10.7526") + 7:]
+    trips.append(time.perf_counter() - start)
+process.stdin.close()
+process.wait()
+print("first row through a pipe (start to result, median of 20): %.2f ms" % (statistics.median(firsts) * 1e3))
+print("one row's round trip through pipes (median of 200): %.3f ms" % (statistics.median(trips) * 1e3))
+PY

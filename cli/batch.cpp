@@ -157,8 +157,8 @@ private:
     }
 
     int RunFrom(int fd) {
-        TByteSource source(fd, options_.Encoding == "gb18030" ? TEncoding::enGb18030
-                                                              : TEncoding::enUtf8);
+        TByteSource source(fd, EncodingNamed(options_.Encoding.value_or("utf-8"))
+                                   .value_or(TEncoding::enUtf8));
         // Rows finished go out before the program waits for more input (a coprocess).
         source.BeforeWaiting([this] { output_.Flush(); });
         const TInputFormat inputFormat = DetectInputFormat(source);

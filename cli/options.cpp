@@ -116,18 +116,18 @@ the encoding in which Excel and Notepad on a Chinese Windows save text files.
 A UTF-16 file is known by its byte order mark.)"},
     {oiDelimiter, '\0', "delimiter", ogBatch, vkText, {}, "C", "字符", "c",
      "the field delimiter of CSV, read and written, one\n"
-     "character (default \",\"; \";\" where the comma is the\n"
+     "ASCII character (default \",\"; \";\" where the comma is the\n"
      "decimal separator)",
-     "CSV 的字段分隔符，读写通用，一个字符（默认“,”；\n"
+     "CSV 的字段分隔符，读写通用，一个 ASCII 字符（默认“,”；\n"
      "以逗号作小数点的地区常用“;”）",
-     R"(The field delimiter of CSV, for reading a batch and for writing: one character,
-in UTF-8 (default
+     R"(The field delimiter of CSV, for reading a batch and for writing: one ASCII
+character (default
 .BR , ).
 Excel uses
 .B ;
 where the comma is the decimal separator.
-A digit, a sign, e, E, white space, a control character, the double quote and the
-decimal separator are refused (status 2).)"},
+A digit, a sign, e, E, white space, a control character, the double quote, the
+decimal separator and a character beyond ASCII are refused (status 2).)"},
 
     {oiFormat, 'f', "format", ogOutput, vkChoice, kOutputFormats, "FORMAT", "格式", "",
      "text, csv, tsv or json (default: text; for a batch, the\n"
@@ -148,12 +148,14 @@ whatever the locale, so that a script gives the same output everywhere.
 A digit, a sign, e, E, white space, a control character and the field delimiter
 are refused (status 2): numbers could not be told apart with them.)"},
     {oiBom, '\0', "bom", ogOutput, vkNone, {}, "", "", "",
-     "start the output with a UTF-8 byte order mark (for\n"
-     "Excel); done anyway when the batch starts with one",
-     "输出以 UTF-8 字节顺序标记开头（供 Excel 识别）；\n"
-     "批量文件以它开头时也会写出",
-     R"(Start the output with a UTF-8 byte order mark, by which Excel knows UTF-8.
-A batch that starts with a byte order mark gets one without this option.)"},
+     "start CSV or TSV output with a UTF-8 byte order mark\n"
+     "(for Excel); done anyway when the batch starts with one",
+     "CSV 或 TSV 输出以 UTF-8 字节顺序标记开头（供 Excel 识别）；\n"
+     "批量文件以字节顺序标记开头时也会写出",
+     R"(Start CSV or TSV output with a UTF-8 byte order mark, by which Excel knows UTF-8.
+A batch that starts with a byte order mark (UTF-8 or UTF-16) gets one without this
+option.
+JSON Lines and the text output have none: with them the option is refused (status 2).)"},
     {oiHelp, 'h', "help", ogOutput, vkNone, {}, "", "", "",
      "show this help and exit",
      "显示本帮助并退出",
@@ -249,6 +251,8 @@ void ReadDelimiter(const TOptionSpec& option, const std::string& value, TOptions
     std::optional<TRefusal> refusal = NumberCharacter(code);
     if (code == '"')
         refusal = TRefusal{"it is the quote of CSV", "它是 CSV 的引号"};
+    if (!refusal && code >= 0x80)
+        refusal = TRefusal{"it is not an ASCII character", "它不是 ASCII 字符"};
     if (refusal)
         throw UsageError(Dashed(option) + ": '" + value + "' cannot be the field delimiter: " +
                              refusal->English,

@@ -116,9 +116,9 @@ bool InputReady(int fd) {
     const HANDLE handle = HandleOf(fd);
     if (GetFileType(handle) == FILE_TYPE_PIPE) {
         DWORD available = 0;
-        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
-            return true;  // the writer has gone: the read returns at once
-        return available > 0;
+        // When the pipe cannot be asked (or its writer has gone), a flush too many is
+        // harmless, a missing one is not.
+        return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) && available > 0;
     }
     return GetFileType(handle) == FILE_TYPE_DISK;
 }

@@ -5,8 +5,11 @@
 // CSV records must survive a round trip: written again field by field with the program's
 // own CSV field writer, comma-separated and LF-terminated, they read back the same (a record
 // of one empty field is written as "" so that it is not an empty line, and a first field
-// that starts with U+FEFF is quoted so that it is not a byte order mark). TSV fields never
-// hold a tab or an LF.
+// that starts with U+FEFF, or with the bytes FF FE or FE FF, is quoted so that it is not a
+// byte order mark). TSV records
+// survive the same way, written with the escapes of the TSV output (\\, \t, \n, \r). An
+// input that starts with a UTF-16 byte order mark is decoded first; the records written
+// again are UTF-8.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,6 +27,12 @@
 namespace {
 
 using namespace gearspan::cli;
+
+// Bytes that would be taken for a byte order mark at the start of the input.
+bool StartsLikeAMark(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
+           text.starts_with("\xFE\xFF");
+}
 using gearspan::fuzz::Quote;
 using gearspan::fuzz::Require;
 using TRecords = std::vector<std::vector<std::string>>;
@@ -56,6 +65,31 @@ TReading Read(std::string_view data, TInputFormat format) {
     return reading;
 }
 
+// TSV as the program writes it: backslash, tab, LF and CR escaped.
+std::string WriteTsv(const TRecords& records) {
+    std::string text;
+    for (const auto& record : records) {
+        std::string line;
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            if (i > 0)
+                line += '\t';
+            for (const char c : record[i]) {
+                switch (c) {
+                case '\\': line += "\\\\"; break;
+                case '\t': line += "\\t"; break;
+                case '\n': line += "\\n"; break;
+                case '\r': line += "\\r"; break;
+                default: line += c;
+                }
+            }
+        }
+        if (text.empty() && StartsLikeAMark(line))
+            return {};  // would read as a byte order mark: nothing to compare
+        text += line + '\n';
+    }
+    return text;
+}
+
 std::string WriteCsv(const TRecords& records) {
     std::string text;
     for (const auto& record : records) {
@@ -66,7 +100,7 @@ std::string WriteCsv(const TRecords& records) {
         for (std::size_t i = 0; i < record.size(); ++i) {
             if (i > 0)
                 text += ',';
-            if (text.empty() && record[i].starts_with("\xEF\xBB\xBF")) {
+            if (text.empty() && StartsLikeAMark(record[i])) {
                 // Quoted, else it would read as a byte order mark.
                 text += '"';
                 for (const char c : record[i])
@@ -89,14 +123,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const TInputFormat format = (bytes[0] & 1) != 0 ? TInputFormat::ifTsv : TInputFormat::ifCsv;
     const std::string_view data(reinterpret_cast<const char*>(bytes) + 1, size - 1);
     const TReading reading = Read(data, format);
-    const long lines = 1 + static_cast<long>(std::count(data.begin(), data.end(), '\n'));
+    // Lines end in LF, CR LF or CR (in UTF-16 each unit is two bytes: at most as many).
+    long lines = 1;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        lines += data[i] == '\n' || (data[i] == '\r' && (i + 1 == data.size() || data[i + 1] != '\n'));
     Require(reading.MalformedLine >= 0 && reading.MalformedLine <= lines,
             "a malformed line outside the input", Quote(data));
     if (format == TInputFormat::ifTsv) {
-        for (const auto& record : reading.Records)
-            for (const std::string& field : record)
-                Require(field.find_first_of("\t\n") == std::string::npos,
-                        "a TSV field holds a tab or a line end", Quote(field));
+        if (reading.MalformedLine != 0)
+            return 0;
+        const std::string again = WriteTsv(reading.Records);
+        if (again.empty() && !reading.Records.empty())
+            return 0;
+        const TReading reread = Read(again, format);
+        Require(reread.MalformedLine == 0, "the written TSV does not read", Quote(again));
+        Require(reread.Records == reading.Records, "the TSV records change in a round trip",
+                Quote(data) + " written as " + Quote(again));
         return 0;
     }
     const std::string again = WriteCsv(reading.Records);

@@ -205,6 +205,9 @@ TEST(ParseCommandLine, DelimiterAndDecimalSeparatorDiffer) {
         {{"--delimiter", "\t"}, "--delimiter: a tab is the delimiter of TSV: use --input-format tsv"},
         {{"--delimiter", ""}, "--delimiter: '' is not one character (UTF-8)"},
         {{"--delimiter", "."}, "--delimiter: '.' cannot be the field delimiter: it is the decimal separator"},
+        // The reader and the writer take a delimiter of one byte.
+        {{"--delimiter", "\xEF\xBC\x9B"},
+         "--delimiter: '\xEF\xBC\x9B' cannot be the field delimiter: it is not an ASCII character"},
         {{"--delimiter", ";", "--decimal-separator", ";"},
          "--decimal-separator: ';' cannot be the decimal separator: it is the field delimiter"},
         {{"--decimal-separator", ",", "--delimiter", ","},
@@ -221,8 +224,6 @@ TEST(ParseCommandLine, DelimiterAndDecimalSeparatorDiffer) {
               U',');
     EXPECT_EQ(Parse({"--batch", "-", "--delimiter", ";", "--decimal-separator", ","}).Options.Delimiter,
               ";");
-    EXPECT_EQ(Parse({"--batch", "-", "--delimiter", "\xEF\xBC\x9B"}).Options.Delimiter,
-              "\xEF\xBC\x9B");
 }
 
 TEST(OptionTable, EveryOptionOnceWithItsTexts) {

@@ -8,7 +8,8 @@ Table format (UTF-8), one case after another:
     env NAME=VALUE           set a variable for this case; "env -NAME" removes it
     stdin FILE               standard input from a fixture file (default: empty)
     posix                    the case needs Linux files (/dev/zero): skipped with --wrapper
-    limit-vm-kib N           run with an address-space limit of N KiB (ulimit -v)
+    limit-vm-kib N           run with an address-space limit of N KiB (ulimit -v); skipped
+                             with --no-address-limits (sanitizer builds reserve more)
     > TEXT                   one expected line of stdout (">" alone: an empty line)
     ~ TEXT                   stdout contains TEXT (instead of exact lines)
     ! TEXT                   one expected line of stderr
@@ -17,12 +18,13 @@ Lines starting with "#" and blank lines between cases are ignored. Without ">" o
 lines stdout must be empty; without "!" lines stderr must be empty. Every case runs in the
 fixtures directory with LC_ALL=C.UTF-8 and no other locale variable.
 
-Usage: run_cases.py --program PATH --cases FILE --fixtures DIR [--wrapper COMMAND]
+Usage: run_cases.py --program PATH --cases FILE --fixtures DIR [--wrapper COMMAND] [--jobs N]
 --wrapper runs the program through another, e.g. --wrapper wine for gearspan-cli.exe (the
 command is split as a shell would split it).
 """
 
 import argparse
+import concurrent.futures
 import os
 import resource
 import shlex
@@ -131,6 +133,8 @@ def main():
     parser.add_argument("--cases", required=True)
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--wrapper", default="")
+    parser.add_argument("--jobs", type=int, default=1, help="cases run at once (default 1)")
+    parser.add_argument("--no-address-limits", action="store_true")
     arguments = parser.parse_args()
     program = os.path.abspath(arguments.program)
     wrapper = shlex.split(arguments.wrapper)
@@ -141,8 +145,15 @@ def main():
         cases = [case for case in cases if not case.posix]
         for case in skipped:
             print("skipped (needs Linux files): %s" % case.name)
-    for case in cases:
-        problems = run_case(program, arguments.fixtures, case, wrapper)
+    if arguments.no_address_limits:
+        skipped = [case for case in cases if case.limit_vm_kib]
+        cases = [case for case in cases if not case.limit_vm_kib]
+        for case in skipped:
+            print("skipped (address-space limit): %s" % case.name)
+    with concurrent.futures.ThreadPoolExecutor(max(1, arguments.jobs)) as pool:
+        results = list(pool.map(lambda case: run_case(program, arguments.fixtures, case, wrapper),
+                                cases))
+    for case, problems in zip(cases, results):
         if problems:
             failed += 1
             print("FAIL %s (line %d): gearspan-cli %s" % (case.name, case.line, shlex.join(case.arguments)))

@@ -7,7 +7,15 @@ columns come back unchanged and each row holds the results of its gear.
 With --max-rss-kib it also runs a batch of some 40 MB from a file and checks that the
 program's peak resident set stays under the limit: the batch streams.
 
-Usage: stream_test.py --program PATH [--max-rss-kib N]
+Then: TSV output read back as TSV input gives the same fields; a quoted field that never
+ends stops at the record bound within a 500 MB address space; a GB18030 and a UTF-16 batch
+holding every character of the GB18030 tables decode as Python's codecs decode them; and
+gearspan-cli used as a coprocess through pipes answers each row before the next is sent
+(in every output format; the waits are generous, they measure nothing).
+
+Usage: stream_test.py --program PATH [--max-rss-kib N] [--wrapper COMMAND --coprocess-only]
+--wrapper runs the program through another (wine for gearspan-cli.exe); --coprocess-only
+runs only the checks through pipes.
 """
 
 import argparse
@@ -15,6 +23,9 @@ import csv
 import io
 import os
 import random
+import resource
+import select
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -107,11 +118,165 @@ def check_memory(program, limit_kib):
     return []
 
 
+def check_tsv_round_trip(program, rng):
+    """Fields with tabs, line ends, CR and backslashes, from CSV to TSV and back to CSV."""
+    alphabet = "ab\\\t\n\r ,\"齿tnr"
+    rows = [["".join(rng.choice(alphabet) for _ in range(rng.randint(0, 12))), "30", "1"]
+            for _ in range(3000)]
+    data = io.StringIO(newline="")
+    csv.writer(data, lineterminator="\r\n").writerows([["note", "z", "m"]] + rows)
+    tsv = subprocess.run([program, "--batch", "-", "--input-format", "csv", "-f", "tsv"],
+                         input=data.getvalue().encode("utf-8"), capture_output=True, timeout=120)
+    if tsv.returncode != 0:
+        return ["csv to tsv: status %d %r" % (tsv.returncode, tsv.stderr[:200])]
+    # The TSV output, its result columns dropped, read again.
+    lines = tsv.stdout.decode("utf-8").split("\n")
+    again = "\n".join("\t".join(line.split("\t")[:3]) for line in lines if line)
+    back = subprocess.run([program, "--batch", "-", "--input-format", "tsv", "-f", "csv"],
+                          input=again.encode("utf-8"), capture_output=True, timeout=120)
+    if back.returncode != 0:
+        return ["tsv to csv: status %d %r" % (back.returncode, back.stderr[:200])]
+    got = list(csv.reader(io.StringIO(back.stdout.decode("utf-8"), newline="")))[1:]
+    problems = []
+    for number, (row, out) in enumerate(zip(rows, got), 2):
+        if out[:3] != row:
+            problems.append("row %d: %r came back as %r" % (number, row, out[:3]))
+            break
+    if len(got) != len(rows):
+        problems.append("%d rows came back for %d" % (len(got), len(rows)))
+    return problems
+
+
+def check_open_quote_bound(program, address_limit=True):
+    """A quote that never closes in an input larger than the record bound."""
+    with tempfile.NamedTemporaryFile("wb", suffix=".csv", delete=False) as batch:
+        batch.write(b"z,m\n30,\"")
+        chunk = b"x" * (1 << 20)
+        for _ in range(24):
+            batch.write(chunk)
+        path = batch.name
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (500000 * 1024, 500000 * 1024))
+    try:
+        completed = subprocess.run([program, "--batch", path], capture_output=True, timeout=120,
+                                   preexec_fn=limit if address_limit else None)
+    finally:
+        os.unlink(path)
+    expected = ("gearspan-cli: %s:2: record longer than 16777216 bytes (the quoted field that "
+                "starts on line 2 has not ended)\n" % path)
+    if completed.returncode != 2 or completed.stderr.decode() != expected:
+        return ["open quote: status %d, stderr %r" % (completed.returncode, completed.stderr[:300])]
+    return []
+
+
+def gb18030_characters():
+    """Every two-byte character of GB18030 and every 97th four-byte one of the basic plane,
+    and some beyond it, as Python's codec reads them (without the delimiters)."""
+    chars = []
+    for lead in range(0x81, 0xFF):
+        for trail in list(range(0x40, 0x7F)) + list(range(0x80, 0xFF)):
+            try:
+                chars.append(bytes([lead, trail]).decode("gb18030"))
+            except UnicodeDecodeError:
+                pass
+    for index in range(0, 39420, 97):
+        b = bytes([0x81 + index // 12600, 0x30 + index // 1260 % 10, 0x81 + index // 10 % 126,
+                   0x30 + index % 10])
+        try:
+            chars.append(b.decode("gb18030"))
+        except UnicodeDecodeError:
+            pass
+    chars += ["\U00010000", "\U0001F600", "\U0010FFFF", "\U00020087"]
+    return [c for c in chars if c not in ",\"\r\n\t\\"]
+
+
+def check_decoding(program, rng):
+    chars = gb18030_characters()
+    rng.shuffle(chars)
+    notes = ["".join(chars[i:i + 50]) for i in range(0, len(chars), 50)]
+    problems = []
+    for encoding, name, options in (("gb18030", "gb18030", ["--encoding", "gb18030"]),
+                                    ("utf-16-le", "utf-16le", []), ("utf-16-be", "utf-16be", [])):
+        text = "note,z,m\r\n" + "".join("%s,30,1\r\n" % note for note in notes)
+        data = text.encode(encoding)
+        if encoding.startswith("utf-16"):
+            data = ("\ufeff").encode(encoding) + data
+        completed = subprocess.run([program, "--batch", "-", "--input-format", "csv", "-f", "csv"]
+                                   + options, input=data, capture_output=True, timeout=120)
+        if completed.returncode != 0:
+            problems.append("%s: status %d %r" % (name, completed.returncode, completed.stderr[:200]))
+            continue
+        out = completed.stdout.decode("utf-8")
+        if encoding.startswith("utf-16"):
+            if not out.startswith("\ufeff"):
+                problems.append("%s: no byte order mark written" % name)
+            out = out[1:]
+        got = [row[0] for row in csv.reader(io.StringIO(out, newline=""))][1:]
+        if got != notes:
+            bad = next(i for i, (a, b) in enumerate(zip(got + [""] * len(notes), notes)) if a != b)
+            problems.append("%s: note %d read as %r, expected %r" % (name, bad, got[bad:bad + 1],
+                                                                    notes[bad]))
+    return problems
+
+
+def check_coprocess(program, output_format, wrapper=()):
+    """One row in, its result out, before the next row is sent; the pipe stays open."""
+    process = subprocess.Popen(list(wrapper) + [program, "--batch", "-", "--input-format", "csv", "-f", output_format],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    received = b""
+    problems = []
+    def wait_for(text):
+        nonlocal received
+        deadline = time.monotonic() + 60
+        while text not in received:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([process.stdout], [], [], left)[0]:
+                return False
+            chunk = os.read(process.stdout.fileno(), 65536)
+            if not chunk:
+                return False
+            received += chunk
+        return True
+    try:
+        process.stdin.write(b"z,m\n")
+        process.stdin.flush()
+        for z, length in (("30", b"10.7526"), ("18", b"4.6803"), ("9", b"1.6021")):
+            process.stdin.write(("%s,1\n" % z).encode())
+            process.stdin.flush()
+            if not wait_for(length):
+                problems.append("%s: no answer to z = %s while the input stays open (got %r)"
+                                % (output_format, z, received[-200:]))
+                break
+        process.stdin.close()
+        process.wait(timeout=60)
+        if not problems and process.returncode != 0:
+            problems.append("%s: exit status %d" % (output_format, process.returncode))
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
     parser.add_argument("--max-rss-kib", type=int)
+    parser.add_argument("--wrapper", default="")
+    parser.add_argument("--coprocess-only", action="store_true")
+    parser.add_argument("--no-address-limits", action="store_true",
+                        help="no address-space limit (sanitizer builds reserve more)")
     arguments = parser.parse_args()
+    wrapper = shlex.split(arguments.wrapper)
+    if arguments.coprocess_only:
+        failed = 0
+        for output_format in ("csv", "tsv", "json", "text"):
+            problems = check_coprocess(arguments.program, output_format, wrapper)
+            for problem in problems:
+                print("FAIL " + problem)
+            failed += 1 if problems else 0
+        print("%d passed, %d failed" % (4 - failed, failed))
+        return 1 if failed else 0
     failed = 0
     total = 8
     if arguments.max_rss_kib:
@@ -120,6 +285,20 @@ def main():
         for problem in problems:
             print("FAIL " + problem)
         failed += 1 if problems else 0
+    for name, run in (("tsv round trip", lambda: check_tsv_round_trip(arguments.program, random.Random(5))),
+                      ("open quote bound", lambda: check_open_quote_bound(arguments.program,
+                                                                          not arguments.no_address_limits)),
+                      ("decoding", lambda: check_decoding(arguments.program, random.Random(7))),
+                      ("coprocess csv", lambda: check_coprocess(arguments.program, "csv")),
+                      ("coprocess json", lambda: check_coprocess(arguments.program, "json")),
+                      ("coprocess text", lambda: check_coprocess(arguments.program, "text"))):
+        total += 1
+        problems = run()
+        if problems:
+            failed += 1
+            print("FAIL %s:" % name)
+            for problem in problems:
+                print("    " + problem)
     for seed in range(4):
         for tsv in (False, True):
             problems = check(arguments.program, random.Random(seed), tsv)
