@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes cli/gb18030_table.inc, the GB18030 decoding tables of gearspan-cli, from Python's
+"""Writes cli/src/gb18030_table.inc, the GB18030 decoding tables of gearspan-cli, from Python's
 own 'gb18030' codec: the two-byte code points, and the four-byte sequences of the basic
 multilingual plane as runs of consecutive code points. (Four-byte sequences from 90 30 81 30
 on are U+10000 onwards in order, which the decoder computes.)

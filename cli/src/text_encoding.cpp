@@ -15,7 +15,7 @@ struct TGb18030Run {
     std::uint32_t Count;
 };
 
-#include "cli/gb18030_table.inc"
+#include "gb18030_table.inc"
 
 constexpr char32_t kReplacement = 0xFFFD;
 // Linear index of 90 30 81 30, the first four-byte sequence beyond the basic plane.
