@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include "win32/text_view.h"
+
 namespace gearspan::win32 {
 namespace {
 
@@ -84,11 +86,6 @@ LRESULT CALLBACK LongTextBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
         state->closed = true;
         return 0;
-    case WM_CTLCOLORSTATIC:
-        // The read-only text reads as the box's own, on the box's colour.
-        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     default:
         break;
     }
@@ -153,13 +150,12 @@ void ShowLongTextBox(HWND owner, const std::wstring& title, const std::wstring& 
 
     const int textLeft = margin * 2 + iconSize;
     const int textHeight = clientHeight - 3 * margin - buttonHeight;
+    RegisterTextViewClass(instance);
     HWND field = CreateWindowExW(
-        0, WC_EDITW, nullptr,
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+        0, kTextViewClass, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP,
         textLeft, margin, std::max(1, clientWidth - textLeft - margin), std::max(1, textHeight), box,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
     SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
-    SendMessageW(field, EM_SETLIMITTEXT, 0, 0);
     SetWindowTextW(field, text.c_str());
 
     HWND ok = CreateWindowExW(0, WC_BUTTONW, OkText().c_str(),

@@ -4,8 +4,8 @@
 // A text that fits the screen goes to the system's own message box (MessageBoxW), which
 // speaks the system's language (确定 on Chinese Windows). One that would not fit, a
 // megabyte of pasted text quoted in a conversion message say, goes to a box of the same
-// make whose text lies in a read-only, scrolling, word-wrapped field sized to the screen,
-// so all of it can be read, selected and copied.
+// make whose text lies in a read-only, scrolling, word-wrapped view sized to the screen
+// (text_view.h), so all of it can be read and copied.
 #pragma once
 
 #include <string>

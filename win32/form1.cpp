@@ -130,8 +130,17 @@ void TForm1::CreateControls()
 {
     // In stored order, so the order of the child windows, which the Tab key follows, is
     // the table's: the fields and the button take the focus as its tab order says.
-    for (const TControlLayout& control : kControls)
+    for (const TControlLayout& control : kControls) {
+        // MSAA names a field after the static text just before it among the window's
+        // children; the visible captions do not lie there (Label11 would name every
+        // field), so each named field gets a hidden one with its spoken name.
+        if (!control.AccessibleName.empty()) {
+            const std::wstring name = WideFromUtf8(control.AccessibleName);
+            CreateWindowExW(0, WC_STATICW, name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                            nullptr, instance_, nullptr);
+        }
         controls_[ControlIndex(control)] = CreateControl(control);
+    }
 }
 
 HWND TForm1::CreateControl(const TControlLayout& control)
