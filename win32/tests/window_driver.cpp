@@ -21,6 +21,7 @@
 #include <initguid.h>  // IID_IAccessible defined here: the import library's symbol is a thunk
 #include <oleacc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -795,8 +796,16 @@ int wmain(int argc, wchar_t** argv)
             ClientToScreen(program.Form(), &origin);
             RECT outer{};
             GetWindowRect(program.Form(), &outer);
-            std::printf("client %ld %ld outer %ld %ld %ld %ld\n", origin.x, origin.y, outer.left, outer.top,
-                        outer.right - outer.left, outer.bottom - outer.top);
+            // The strip of the picture above every other control, which shows the picture alone.
+            HDC screen = GetDC(nullptr);
+            const int textHeight = WindowTextHeight(GetDeviceCaps(screen, LOGPIXELSY));
+            ReleaseDC(nullptr, screen);
+            TBounds strip = ScaleToTextHeight(kControls.front().Bounds, textHeight);
+            for (const TControlLayout& control : kControls)
+                if (control.Kind != TControlKind::ckImage)
+                    strip.Height = std::min(strip.Height, ScaleToTextHeight(control.Bounds, textHeight).Top);
+            std::printf("client %ld %ld outer %ld %ld %ld %ld strip %d %d\n", origin.x, origin.y, outer.left,
+                        outer.top, outer.right - outer.left, outer.bottom - outer.top, strip.Width, strip.Height);
             std::fflush(stdout);
             // Left on screen until the script has taken its picture and closes it.
             WaitForSingleObject(GetCurrentProcess(), argument.empty() ? 3000 : DWORD(_wtoi(argument.c_str())));
