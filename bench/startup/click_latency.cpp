@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include <QTest>
 
 #include "calc/fp_environment.h"
+#include "form/window.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 
@@ -36,8 +38,6 @@ using TClock = std::chrono::steady_clock;
 constexpr int kWarmUpClicks = 10;
 constexpr auto kPaintTimeout = std::chrono::seconds(5);
 
-constexpr std::array<const char*, 6> kOutputNames = {"Edit5", "Edit6",  "Edit8",
-                                                     "Edit9", "Edit10", "Edit11"};
 constexpr std::array<const char*, 6> kExpectedTexts = {"10.7526", "4", "7.8005",
                                                        "3",       "13.7048", "5"};
 
@@ -106,22 +106,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const auto edit = [&form1](const char* name) {
-        return form1.findChild<QLineEdit*>(QString::fromLatin1(name));
-    };
-    auto* button1 = form1.findChild<QPushButton*>(QStringLiteral("Button1"));
+    const std::string_view buttonName = gearspan::RunButton().Name;
+    auto* button1 = form1.findChild<QPushButton*>(
+        QString::fromUtf8(buttonName.data(), qsizetype(buttonName.size())));
     std::array<QLineEdit*, 6> outputs{};
     for (std::size_t i = 0; i < outputs.size(); ++i)
-        outputs[i] = edit(kOutputNames[i]);
+        outputs[i] = form1.OutputField(gearspan::kResultSlots[i]);
     if (!button1 || std::find(outputs.begin(), outputs.end(), nullptr) != outputs.end()) {
         std::fprintf(stderr, "click_latency: Button1 or a result field is missing\n");
         return 1;
     }
-    edit("Edit1")->setText(QStringLiteral("30"));
-    edit("Edit2")->setText(QStringLiteral("1"));
-    edit("Edit3")->setText(QStringLiteral("0"));
-    edit("Edit4")->setText(QStringLiteral("0"));
-    edit("Edit7")->setText(QStringLiteral("20"));
+    form1.InputField(gearspan::TInputField::ifToothCount)->setText(QStringLiteral("30"));
+    form1.InputField(gearspan::TInputField::ifModule)->setText(QStringLiteral("1"));
+    form1.InputField(gearspan::TInputField::ifHelixAngle)->setText(QStringLiteral("0"));
+    form1.InputField(gearspan::TInputField::ifProfileShift)->setText(QStringLiteral("0"));
+    form1.InputField(gearspan::TInputField::ifPressureAngle)->setText(QStringLiteral("20"));
 
     // Every round clears the results and waits for them to paint empty; a field that is
     // already empty would not repaint, so the first round starts from a text.
@@ -154,7 +153,8 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < outputs.size(); ++i) {
             if (outputs[i]->text() != QString::fromLatin1(kExpectedTexts[i])) {
                 std::fprintf(stderr, "click_latency: %s shows \"%s\", expected \"%s\"\n",
-                             kOutputNames[i], qPrintable(outputs[i]->text()), kExpectedTexts[i]);
+                             qPrintable(outputs[i]->objectName()), qPrintable(outputs[i]->text()),
+                             kExpectedTexts[i]);
                 return 1;
             }
         }

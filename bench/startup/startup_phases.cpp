@@ -13,9 +13,9 @@
 // without that warm decode, timed again right after.
 // With STARTUP_PHASES_STAY set, it prints the phases at the first paint and runs on (for
 // map_time.py, to compare its reading of the CPU time with the program's own).
-// steps: TApplication's constructor taken apart into its steps, done as it does them (a
-// plain QApplication, the compiled-in resources, the icon, the Song face substitutes);
-// it stops there.
+// steps: TApplication's constructor timed step by step, as it reports its steps
+// (TStartupObserver: Qt's application object, the compiled-in resources, the icon, the
+// Song face substitutes, Qt's translations); it stops there.
 #include <time.h>
 
 #include <cstdio>
@@ -28,11 +28,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
-#include <QFile>
-#include <QIcon>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
@@ -41,17 +38,9 @@
 #include <xcb/xcb.h>
 
 #include "calc/fp_environment.h"
+#include "form/window.h"
 #include "ui/application.h"
 #include "ui/form1.h"
-#include "ui/icon_pixels.h"
-#include "ui/jpeg_picture.h"
-#include "ui/qt_translations.h"
-#include "ui/song_fonts.h"
-
-static void InitResources()
-{
-    Q_INIT_RESOURCE(gearspan);
-}
 
 namespace {
 
@@ -199,6 +188,26 @@ int Run(TPhases& phases, QWidget& window)
     return QApplication::exec();
 }
 
+// The phase names of the application's start-up steps.
+const char* StepName(gearspan::TStartupStep step)
+{
+    switch (step) {
+    case gearspan::TStartupStep::ssDisplayOpened: return "QApplication";
+    case gearspan::TStartupStep::ssResourcesRegistered: return "resources registered";
+    case gearspan::TStartupStep::ssIconSet: return "icon set";
+    case gearspan::TStartupStep::ssSongFacesInstalled: return "font database, Song substitutes";
+    case gearspan::TStartupStep::ssTranslationsInstalled: return "Qt translations";
+    }
+    return "?";
+}
+
+// The picture control's size at the design density, from the window's table.
+QSize PictureSize()
+{
+    const gearspan::TBounds& bounds = gearspan::FindControl("Image1")->Bounds;
+    return QSize(bounds.Width, bounds.Height);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -216,7 +225,7 @@ int main(int argc, char** argv)
         QApplication application(argc, argv);
         phases.Mark("QApplication");
         QWidget window;
-        window.resize(418, 415);
+        window.resize(gearspan::kWindow.Outer.Width, gearspan::kWindow.Outer.Height);
         if (mode == "label") {
             auto* label = new QLabel(QStringLiteral("公法线长度"), &window);
             label->move(88, 32);
@@ -229,38 +238,23 @@ int main(int argc, char** argv)
 
     gearspan::SetFloatingPointEnvironment();
     if (mode == "steps") {
-        QApplication application(argc, argv);
-        phases.Mark("QApplication");
-        InitResources();
-        phases.Mark("resources registered");
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
-            QImage(reinterpret_cast<const uchar*>(gearspan::kIconPixels), gearspan::kIconWidth,
-                   gearspan::kIconHeight, QImage::Format_ARGB32))));
-        phases.Mark("icon set");
-        const QStringList faces = gearspan::InstallSongSubstitutes();
-        phases.Mark("font database, Song substitutes");
-        gearspan::InstallQtTranslations(application);
-        phases.Mark("Qt translations");
+        const gearspan::TApplication application(argc, argv, [&phases](gearspan::TStartupStep step) {
+            phases.Mark(StepName(step));
+        });
         phases.Print();
         return 0;
     }
 
     gearspan::TApplication application(argc, argv);
     phases.Mark("TApplication");
-    {
-        QFile file(QStringLiteral(":/gearspan/background.jpg"));
-        file.open(QIODevice::ReadOnly);
-        const QImage part = gearspan::DecodeJpegTopLeft(file.readAll(), QSize(409, 377));
-    }
+    const QImage cold = gearspan::LoadBackground(PictureSize());
     phases.Mark("background decode (cold)");
     gearspan::TForm1 form1(application);
     phases.Mark("window: widgets");
     {
         const double cpu = Now(CLOCK_PROCESS_CPUTIME_ID);
         const double wall = Now(CLOCK_MONOTONIC);
-        QFile file(QStringLiteral(":/gearspan/background.jpg"));
-        file.open(QIODevice::ReadOnly);
-        const QImage part = gearspan::DecodeJpegTopLeft(file.readAll(), QSize(409, 377));
+        const QImage warm = gearspan::LoadBackground(PictureSize());
         phases.Subtract(Now(CLOCK_PROCESS_CPUTIME_ID) - cpu, Now(CLOCK_MONOTONIC) - wall);
     }
     const int status = Run(phases, form1);

@@ -5,11 +5,49 @@
 namespace gearspan {
 namespace {
 
-// The control the predicate picks; the table has exactly one for every role asked for.
-template <class TPredicate>
-const TControlLayout& OnlyControl(TPredicate&& picks)
+// How many controls of the table have this role and name this input or slot.
+constexpr int CountControls(TControlRole role, std::optional<TInputField> input = std::nullopt,
+                            std::optional<TResultSlot> slot = std::nullopt)
 {
-    return *std::find_if(kControls.begin(), kControls.end(), picks);
+    int count = 0;
+    for (const TControlLayout& control : kControls)
+        count += control.Role == role && control.Input == input && control.Slot == slot ? 1 : 0;
+    return count;
+}
+
+// The lookups below rely on the table being whole: one field and one caption for every
+// input and every result slot, one button, and each tab position taken once.
+constexpr bool TableIsWhole()
+{
+    for (const TInputField field : kInputFields) {
+        if (CountControls(TControlRole::roInput, field) != 1 || CountControls(TControlRole::roCaption, field) != 1)
+            return false;
+    }
+    for (const TResultSlot slot : kResultSlots) {
+        if (CountControls(TControlRole::roOutput, std::nullopt, slot) != 1 ||
+            CountControls(TControlRole::roCaption, std::nullopt, slot) != 1)
+            return false;
+    }
+    for (int order = 0; order < int(kTabStopCount); ++order) {
+        int taken = 0;
+        for (const TControlLayout& control : kControls)
+            taken += control.TabOrder == order ? 1 : 0;
+        if (taken != 1)
+            return false;
+    }
+    return CountControls(TControlRole::roRunButton) == 1;
+}
+
+static_assert(TableIsWhole(), "the window's table lacks a control, or has one twice");
+
+// The one control of the role that names this input or result slot; the table has exactly
+// one for every pair asked for.
+const TControlLayout& OnlyControl(TControlRole role, std::optional<TInputField> input = std::nullopt,
+                                  std::optional<TResultSlot> slot = std::nullopt)
+{
+    return *std::find_if(kControls.begin(), kControls.end(), [&](const TControlLayout& control) {
+        return control.Role == role && control.Input == input && control.Slot == slot;
+    });
 }
 
 }  // namespace
@@ -21,38 +59,20 @@ const TControlLayout* FindControl(std::string_view name)
     return found == kControls.end() ? nullptr : &*found;
 }
 
-const TControlLayout& InputControl(TInputField field)
-{
-    return OnlyControl([field](const TControlLayout& control) {
-        return control.Role == TControlRole::roInput && control.Input == field;
-    });
-}
-
-const TControlLayout& InputCaption(TInputField field)
-{
-    return OnlyControl([field](const TControlLayout& control) {
-        return control.Role == TControlRole::roCaption && control.Input == field;
-    });
-}
+const TControlLayout& InputControl(TInputField field) { return OnlyControl(TControlRole::roInput, field); }
+const TControlLayout& InputCaption(TInputField field) { return OnlyControl(TControlRole::roCaption, field); }
 
 const TControlLayout& OutputControl(TResultSlot slot)
 {
-    return OnlyControl([slot](const TControlLayout& control) {
-        return control.Role == TControlRole::roOutput && control.Slot == slot;
-    });
+    return OnlyControl(TControlRole::roOutput, std::nullopt, slot);
 }
 
 const TControlLayout& OutputCaption(TResultSlot slot)
 {
-    return OnlyControl([slot](const TControlLayout& control) {
-        return control.Role == TControlRole::roCaption && control.Slot == slot;
-    });
+    return OnlyControl(TControlRole::roCaption, std::nullopt, slot);
 }
 
-const TControlLayout& RunButton()
-{
-    return OnlyControl([](const TControlLayout& control) { return control.Role == TControlRole::roRunButton; });
-}
+const TControlLayout& RunButton() { return OnlyControl(TControlRole::roRunButton); }
 
 const std::array<const TControlLayout*, kTabStopCount>& TabSequence()
 {

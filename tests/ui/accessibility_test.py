@@ -6,7 +6,10 @@ through the bus alone: reads the names and descriptions of the fields, fills in 
 and presses 确定 as an assistive tool does, listens for the result texts (text-changed
 events), and checks that an error box comes as an alert whose button closes it.
 
-    accessibility_test.py [--screen-reader] PROGRAM
+    accessibility_test.py --table WINDOW_TABLE.json [--screen-reader] PROGRAM
+
+WINDOW_TABLE.json is the window's table as the build writes it from form/
+(print_window_table): the fields' spoken names, the outputs' rows, the button's text.
 
 Qt turns its accessibility on when QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 is set, or on its
 own when the bus says a screen reader is running, as on a desktop with Orca: with
@@ -16,6 +19,7 @@ Run inside its own session bus (dbus-run-session) on an X server, under a zh_CN 
 Uses the system's Python, which has the AT-SPI bindings (python3-pyatspi).
 """
 
+import json
 import os
 import signal
 import subprocess
@@ -30,12 +34,25 @@ import pyatspi  # noqa: E402
 
 WAIT_SECONDS = 20
 
-INPUT_NAMES = ["齿数", "模数", "螺旋角", "变位系数", "压力角"]
-# Row k, row k − 1, row k + 1, length then count: the order results are delivered in.
-OUTPUT_ROWS = [("长度 (k)", "k"), ("跨齿数 (k)", "k"),
-               ("长度 (k − 1)", "k − 1"), ("跨齿数 (k − 1)", "k − 1"),
-               ("长度 (k + 1)", "k + 1"), ("跨齿数 (k + 1)", "k + 1")]
-OUTPUT_NAMES = [name for name, _ in OUTPUT_ROWS]
+# Read from the window's table by main(): the inputs' spoken names in the order the
+# request reads them (tooth count, module, helix angle, profile shift, pressure angle);
+# the outputs' spoken names with their rows, row k, row k − 1, row k + 1, length then
+# count: the order results are delivered in; the button's text.
+INPUT_NAMES = []
+OUTPUT_ROWS = []
+OUTPUT_NAMES = []
+BUTTON_TEXT = ""
+
+
+def load_table(path):
+    global BUTTON_TEXT
+    with open(path, encoding="utf-8") as file:
+        table = json.load(file)
+    INPUT_NAMES[:] = [field["spoken"] for field in table["inputs"]]
+    OUTPUT_ROWS[:] = [(field["spoken"], field["row"]) for field in table["outputs"]]
+    OUTPUT_NAMES[:] = [name for name, _ in OUTPUT_ROWS]
+    BUTTON_TEXT = table["button"]
+    check(len(INPUT_NAMES) == 5 and len(OUTPUT_ROWS) == 6, f"{path} is not the window's table")
 
 
 class TestFailure(Exception):
@@ -192,8 +209,8 @@ class AccessibilityTest:
         self.fields = {name: accessibles[0] for name, accessibles in found.items()}
         buttons = [accessible for accessible in descendants(self.application)
                    if accessible.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                   and accessible.name.replace(" ", "") == "确定"]
-        check(len(buttons) == 1, f"{len(buttons)} buttons named 确定 in the window")
+                   and accessible.name.replace(" ", "") == BUTTON_TEXT.replace(" ", "")]
+        check(len(buttons) == 1, f"{len(buttons)} buttons named {BUTTON_TEXT!r} in the window")
         self.button = buttons[0]
 
     def set_inputs(self, texts):
@@ -315,12 +332,23 @@ class AccessibilityTest:
 
 def main():
     arguments = sys.argv[1:]
+    usage = "usage: accessibility_test.py --table WINDOW_TABLE.json [--screen-reader] PROGRAM"
+    if arguments[:1] != ["--table"] or len(arguments) < 2:
+        print(usage, file=sys.stderr)
+        return 2
+    table = arguments[1]
+    del arguments[:2]
     screen_reader = arguments[:1] == ["--screen-reader"]
     if screen_reader:
         arguments.pop(0)
     if len(arguments) != 1:
-        print("usage: accessibility_test.py [--screen-reader] PROGRAM", file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
+    try:
+        load_table(table)
+    except (OSError, ValueError, KeyError, TestFailure) as failure:
+        print(f"FAIL: cannot read the window's table: {failure}", file=sys.stderr)
+        return 1
     test = AccessibilityTest(arguments[0], screen_reader)
     try:
         test.run()

@@ -1,6 +1,7 @@
 // The layout at the density the wrapper gave the X server (GEARSPAN_TEST_DPI): at 106 the
 // stored layout exactly; at 96 the window font is 13 px and every control and own font is
 // scaled by 13/14, rounded to the nearest pixel. The window's place and outer size stay.
+#include <iterator>
 #include <memory>
 
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "form/window.h"
 #include "ui_test_support.h"
 
 using namespace gearspan;
@@ -19,39 +21,46 @@ using namespace gearspan::testing;
 
 namespace {
 
-struct TExpectedControl {
+struct TExpectedAt96 {
     const char* name;
-    QRect at106;
     QRect at96;
 };
 
-// Worked out by hand from the rule: round(v × 13 / 14).
-const TExpectedControl kExpected[] = {
-    {"Image1", {0, 0, 409, 377}, {0, 0, 380, 350}},
-    {"Label1", {88, 32, 72, 18}, {82, 30, 67, 17}},
-    {"Label2", {88, 69, 72, 18}, {82, 64, 67, 17}},
-    {"Label3", {88, 140, 72, 18}, {82, 130, 67, 17}},
-    {"Label4", {88, 177, 72, 18}, {82, 164, 67, 17}},
-    {"Label5", {67, 262, 54, 18}, {62, 243, 50, 17}},
-    {"Label6", {230, 262, 54, 18}, {214, 243, 50, 17}},
-    {"Label7", {90, 104, 72, 18}, {84, 97, 67, 17}},
-    {"Label8", {67, 296, 54, 18}, {62, 275, 50, 17}},
-    {"Label9", {230, 296, 54, 18}, {214, 275, 50, 17}},
-    {"Label10", {67, 331, 54, 18}, {62, 307, 50, 17}},
-    {"Label11", {230, 331, 54, 18}, {214, 307, 50, 17}},
-    {"Edit1", {183, 29, 130, 22}, {170, 27, 121, 20}},
-    {"Edit2", {183, 65, 130, 22}, {170, 60, 121, 20}},
-    {"Edit3", {183, 137, 130, 22}, {170, 127, 121, 20}},
-    {"Edit4", {183, 174, 130, 22}, {170, 162, 121, 20}},
-    {"Edit5", {127, 259, 87, 23}, {118, 241, 81, 21}},
-    {"Button1", {166, 214, 61, 27}, {154, 199, 57, 25}},
-    {"Edit6", {291, 259, 52, 23}, {270, 241, 48, 21}},
-    {"Edit7", {183, 101, 130, 22}, {170, 94, 121, 20}},
-    {"Edit8", {127, 293, 87, 22}, {118, 272, 81, 20}},
-    {"Edit9", {291, 293, 52, 22}, {270, 272, 48, 20}},
-    {"Edit10", {127, 328, 87, 22}, {118, 305, 81, 20}},
-    {"Edit11", {291, 328, 52, 22}, {270, 305, 48, 20}},
+// At 106 each control has its bounds from the window's table; at 96 they are worked out
+// here by hand from the rule: round(v × 13 / 14).
+const TExpectedAt96 kExpectedAt96[] = {
+    {"Image1", {0, 0, 380, 350}},
+    {"Label1", {82, 30, 67, 17}},
+    {"Label2", {82, 64, 67, 17}},
+    {"Label3", {82, 130, 67, 17}},
+    {"Label4", {82, 164, 67, 17}},
+    {"Label5", {62, 243, 50, 17}},
+    {"Label6", {214, 243, 50, 17}},
+    {"Label7", {84, 97, 67, 17}},
+    {"Label8", {62, 275, 50, 17}},
+    {"Label9", {214, 275, 50, 17}},
+    {"Label10", {62, 307, 50, 17}},
+    {"Label11", {214, 307, 50, 17}},
+    {"Edit1", {170, 27, 121, 20}},
+    {"Edit2", {170, 60, 121, 20}},
+    {"Edit3", {170, 127, 121, 20}},
+    {"Edit4", {170, 162, 121, 20}},
+    {"Edit5", {118, 241, 81, 21}},
+    {"Button1", {154, 199, 57, 25}},
+    {"Edit6", {270, 241, 48, 21}},
+    {"Edit7", {170, 94, 121, 20}},
+    {"Edit8", {118, 272, 81, 20}},
+    {"Edit9", {270, 272, 48, 20}},
+    {"Edit10", {118, 305, 81, 20}},
+    {"Edit11", {270, 305, 48, 20}},
 };
+static_assert(std::size(kExpectedAt96) == kControls.size());
+
+QRect At106(const TControlLayout& control)
+{
+    const TBounds& bounds = control.Bounds;
+    return QRect(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
 
 }  // namespace
 
@@ -76,9 +85,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("expected");
-        for (const TExpectedControl& control : kExpected)
+        for (const TExpectedAt96& control : kExpectedAt96) {
+            const TControlLayout* layout = FindControl(control.name);
+            QVERIFY(layout);
             QTest::newRow(control.name) << QString(control.name)
-                                        << (density_ == 106 ? control.at106 : control.at96);
+                                        << (density_ == 106 ? At106(*layout) : control.at96);
+        }
     }
 
     void controlGeometry()
@@ -115,7 +127,8 @@ private slots:
         // It is the best of the faces the application installed for "宋体".
         QVERIFY(!App().SongFaces().isEmpty());
         QCOMPARE(resolved.family(), App().SongFaces().front());
-        QCOMPARE(form_->frameGeometry(), QRect(360, 138, 418, 415));
+        QCOMPARE(form_->frameGeometry(), QRect(kWindow.Outer.Left, kWindow.Outer.Top,
+                                               kWindow.Outer.Width, kWindow.Outer.Height));
     }
 
     // The results do not depend on the density.

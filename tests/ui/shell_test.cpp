@@ -1,10 +1,16 @@
-// The application shell: title rule, full-stop rule, the handler boundary and its error
-// box, the floating-point environment, density arithmetic.
+// The application shell: the title rule with Qt's lower case, the handler boundary and its
+// error box, the last net for a failure that escapes elsewhere, the system's separator.
+// (The rules themselves, without Qt, are tested in tests/form.)
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <stdexcept>
 
 #include <QEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "calc/failures.h"
 #include "ui_test_support.h"
@@ -26,6 +32,47 @@ public:
             throw 42;
         return QObject::event(event);
     }
+};
+
+// Everything written to stderr while it lives, through the file descriptor itself.
+class TStderrCapture {
+public:
+    TStderrCapture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~TStderrCapture()
+    {
+        Restore();
+        std::fclose(file_);
+    }
+
+    // Puts stderr back and gives what was written.
+    QString Text()
+    {
+        Restore();
+        std::string text;
+        std::rewind(file_);
+        char buffer[4096];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+            text.append(buffer, read);
+        return QString::fromStdString(text);
+    }
+
+private:
+    void Restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    std::FILE* file_;
+    int saved_;
 };
 
 }  // namespace
@@ -54,28 +101,6 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, title);
         QCOMPARE(TitleFromFileName(path), title);
-    }
-
-    void fullStop_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("Chinese last") << QString::fromUtf8("浮点指针溢出") << QString::fromUtf8("浮点指针溢出.");
-        QTest::newRow("letter") << "abc" << "abc.";
-        QTest::newRow("slash, just above the dot") << "a/" << "a/.";
-        QTest::newRow("dot itself") << "a." << "a.";
-        QTest::newRow("hyphen, just below") << "a-" << "a-";
-        QTest::newRow("space") << "a " << "a ";
-        QTest::newRow("quote") << "'x'" << "'x'";
-        QTest::newRow("outside the BMP") << QString::fromUtf8("a😀") << QString::fromUtf8("a😀.");
-    }
-
-    void fullStop()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QCOMPARE(AddFullStop(message), shown);
     }
 
     void runHandlerReports_data()
@@ -121,26 +146,35 @@ private slots:
         }
     }
 
-    void notifyIsTheLastNet_data()
+    // A failure that escapes a handler not run through RunHandler has unwound through Qt's
+    // frames: it opens no box, is written to stderr in one line, and ends the event loop
+    // with its own status.
+    void escapedFailureEndsTheLoop_data()
     {
         QTest::addColumn<int>("eventType");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("standard exception") << int(QEvent::User) << QStringLiteral("escaped a handler.");
-        QTest::newRow("thrown int") << int(QEvent::User + 1) << QStringLiteral("未知错误.");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("standard exception") << int(QEvent::User) << QStringLiteral("gearspan: escaped a handler.\n");
+        QTest::newRow("thrown int") << int(QEvent::User + 1) << QStringLiteral("gearspan: 未知错误.\n");
     }
 
-    void notifyIsTheLastNet()
+    void escapedFailureEndsTheLoop()
     {
         QFETCH(int, eventType);
-        QFETCH(QString, text);
+        QFETCH(QString, line);
         TFailingReceiver receiver;
-        const TSeenBox box = CloseBoxesDuring([&receiver, eventType] {
-            QEvent event{QEvent::Type(eventType)};
-            QCoreApplication::sendEvent(&receiver, &event);
+        TStderrCapture capture;
+        int status = -1;
+        const TSeenBox box = CloseBoxesDuring([&receiver, eventType, &status] {
+            QTimer::singleShot(0, &receiver, [&receiver, eventType] {
+                QEvent event{QEvent::Type(eventType)};
+                QCoreApplication::sendEvent(&receiver, &event);
+            });
+            status = QCoreApplication::exec();
         });
-        QCOMPARE(box.count, 1);
-        QCOMPARE(box.text, text);
-        QCOMPARE(box.icon, QMessageBox::Critical);
+        const QString written = capture.Text();
+        QCOMPARE(box.count, 0);
+        QCOMPARE(status, TApplication::kEscapedFailureStatus);
+        QCOMPARE(written, line);
     }
 
     void systemSeparatorUnderCLocale()
@@ -148,62 +182,6 @@ private slots:
         QCOMPARE(SystemFormatSettings().DecimalSeparator, U'.');
     }
 
-    void scaleLength_data()
-    {
-        QTest::addColumn<int>("value");
-        QTest::addColumn<int>("numerator");
-        QTest::addColumn<int>("denominator");
-        QTest::addColumn<int>("scaled");
-        QTest::newRow("exact") << 28 << 13 << 14 << 26;
-        QTest::newRow("below half") << 18 << 13 << 14 << 17;  // 16.71
-        QTest::newRow("just below half") << 15 << 13 << 14 << 14;  // 13.93
-        QTest::newRow("half rounds up") << 7 << 1 << 2 << 4;
-        QTest::newRow("negative half rounds away") << -7 << 1 << 2 << -4;
-        QTest::newRow("zero") << 0 << 13 << 14 << 0;
-        QTest::newRow("no overflow in the product") << 2000000000 << 3 << 4 << 1500000000;
-    }
-
-    void scaleLength()
-    {
-        QFETCH(int, value);
-        QFETCH(int, numerator);
-        QFETCH(int, denominator);
-        QFETCH(int, scaled);
-        QCOMPARE(ScaleLength(value, numerator, denominator), scaled);
-    }
-
-    void fitOnScreen_data()
-    {
-        QTest::addColumn<QRect>("window");
-        QTest::addColumn<QRect>("available");
-        QTest::addColumn<QPoint>("place");
-        const QRect stored(360, 138, 418, 415);
-        QTest::newRow("fits: stays") << stored << QRect(0, 0, 1280, 1024) << QPoint(360, 138);
-        QTest::newRow("fits exactly") << stored << QRect(0, 0, 778, 553) << QPoint(360, 138);
-        QTest::newRow("one pixel over, both ways") << stored << QRect(0, 0, 777, 552) << QPoint(359, 137);
-        QTest::newRow("half the screen (scale 2)") << stored << QRect(0, 0, 640, 512) << QPoint(222, 97);
-        QTest::newRow("smaller than the window") << stored << QRect(0, 0, 400, 300) << QPoint(0, 0);
-        QTest::newRow("narrower only") << stored << QRect(0, 0, 400, 1024) << QPoint(0, 138);
-        QTest::newRow("panel above the stored top") << stored << QRect(0, 150, 1280, 874) << QPoint(360, 150);
-        QTest::newRow("second screen to the right") << stored << QRect(1280, 0, 1920, 1080) << QPoint(1280, 138);
-    }
-
-    void fitOnScreen()
-    {
-        QFETCH(QRect, window);
-        QFETCH(QRect, available);
-        QFETCH(QPoint, place);
-        QCOMPARE(FitOnScreen(window, available), place);
-    }
-
-    void windowTextHeight()
-    {
-        QCOMPARE(WindowTextHeight(106), 14);
-        QCOMPARE(WindowTextHeight(96), 13);   // 12.68
-        QCOMPARE(WindowTextHeight(120), 16);  // 15.85
-        QCOMPARE(WindowTextHeight(144), 19);  // 19.02
-        QCOMPARE(WindowTextHeight(192), 25);  // 25.36
-    }
 };
 
 GEARSPAN_UI_TEST_MAIN(ShellTest)

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include "calc/fp_environment.h"
+#include "form/window.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 
@@ -102,9 +105,20 @@ inline QLineEdit* Field(QWidget* form, const char* name)
     return form->findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
+// A text of the window's table, and a control's name there as Qt's object name.
+inline QString FromTable(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+inline QString NameOf(const TControlLayout& control)
+{
+    return FromTable(control.Name);
+}
+
 inline QPushButton* Button(QWidget* form)
 {
-    return form->findChild<QPushButton*>(QStringLiteral("Button1"));
+    return form->findChild<QPushButton*>(NameOf(RunButton()));
 }
 
 // Enters the five inputs: tooth count, module, helix angle, profile shift, pressure angle.
@@ -112,19 +126,22 @@ inline void SetInputs(QWidget* form, const QString& toothCount, const QString& m
                       const QString& helixAngle, const QString& profileShift,
                       const QString& pressureAngle)
 {
-    Field(form, "Edit1")->setText(toothCount);
-    Field(form, "Edit2")->setText(module);
-    Field(form, "Edit3")->setText(helixAngle);
-    Field(form, "Edit4")->setText(profileShift);
-    Field(form, "Edit7")->setText(pressureAngle);
+    const auto field = [form](TInputField input) {
+        return Field(form, std::string(InputControl(input).Name).c_str());
+    };
+    field(TInputField::ifToothCount)->setText(toothCount);
+    field(TInputField::ifModule)->setText(module);
+    field(TInputField::ifHelixAngle)->setText(helixAngle);
+    field(TInputField::ifProfileShift)->setText(profileShift);
+    field(TInputField::ifPressureAngle)->setText(pressureAngle);
 }
 
 // The six outputs in delivery order: row k, row k − 1, row k + 1, length then count.
 inline QStringList Outputs(QWidget* form)
 {
     QStringList texts;
-    for (const char* name : {"Edit5", "Edit6", "Edit8", "Edit9", "Edit10", "Edit11"})
-        texts.append(Field(form, name)->text());
+    for (const TResultSlot slot : kResultSlots)
+        texts.append(Field(form, std::string(OutputControl(slot).Name).c_str())->text());
     return texts;
 }
 

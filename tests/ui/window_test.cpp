@@ -43,9 +43,10 @@ private slots:
 
     void startUpWindow()
     {
-        QCOMPARE(form_->windowTitle(), QStringLiteral("公法线长度计算"));
-        QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
-        QCOMPARE(form_->frameGeometry(), QRect(360, 138, 418, 415));
+        QCOMPARE(form_->windowTitle(), FromTable(kWindow.Caption));
+        QCOMPARE(form_->objectName(), FromTable(kWindow.Name));
+        QCOMPARE(form_->frameGeometry(), QRect(kWindow.Outer.Left, kWindow.Outer.Top,
+                                               kWindow.Outer.Width, kWindow.Outer.Height));
         QCOMPARE(form_->windowState(), Qt::WindowNoState);
         const Qt::WindowFlags flags = form_->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
@@ -61,7 +62,7 @@ private slots:
                                               QStringLiteral("_NET_WM_NAME")});
         QVERIFY(xprop.waitForFinished(10000));
         QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
-                 QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"公法线长度计算\""));
+                 QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"%1\"").arg(FromTable(kWindow.Caption)));
     }
 
     void startUpTexts_data()
@@ -69,32 +70,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("spokenName");
-        const auto row = [](const char* name, const char* text, const char* spoken = "") {
-            QTest::newRow(name) << QString(name) << QString::fromUtf8(text) << QString::fromUtf8(spoken);
-        };
-        row("Label1", "齿    数");
-        row("Label2", "模    数");
-        row("Label3", "螺 旋 角");
-        row("Label4", "变位系数");
-        row("Label5", "长  度");
-        row("Label6", "跨齿数");
-        row("Label7", "压 力 角");
-        row("Label8", "长  度");
-        row("Label9", "跨齿数");
-        row("Label10", "长  度");
-        row("Label11", "跨齿数");
-        row("Button1", "确  定");
-        row("Edit1", "", "齿数");
-        row("Edit2", "", "模数");
-        row("Edit3", "0", "螺旋角");
-        row("Edit4", "0", "变位系数");
-        row("Edit7", "20", "压力角");
-        row("Edit5", "", "长度 (k)");
-        row("Edit6", "", "跨齿数 (k)");
-        row("Edit8", "", "长度 (k − 1)");
-        row("Edit9", "", "跨齿数 (k − 1)");
-        row("Edit10", "", "长度 (k + 1)");
-        row("Edit11", "", "跨齿数 (k + 1)");
+        // Every label, field and button of the window's table, with its text and spoken name.
+        for (const TControlLayout& control : kControls) {
+            if (control.Kind == TControlKind::ckImage)
+                continue;
+            const QString name = NameOf(control);
+            QTest::newRow(qPrintable(name)) << name << FromTable(control.Text) << FromTable(control.AccessibleName);
+        }
     }
 
     void startUpTexts()
@@ -133,10 +115,10 @@ private slots:
             if (child->isWidgetType())
                 order.append(child->objectName());
         }
-        QCOMPARE(order, QStringList({"Image1", "Label1", "Label2", "Label3", "Label4", "Label5",
-                                     "Label6", "Label7", "Label8", "Label9", "Label10", "Label11",
-                                     "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Button1",
-                                     "Edit6", "Edit7", "Edit8", "Edit9", "Edit10", "Edit11"}));
+        QStringList stored;
+        for (const TControlLayout& control : kControls)
+            stored.append(NameOf(control));
+        QCOMPARE(order, stored);
         for (const char* name : {"Edit5", "Edit6"}) {
             const QPalette colours = Field(form_.get(), name)->palette();
             QCOMPARE(colours.color(QPalette::Text), QColor(255, 0, 0));

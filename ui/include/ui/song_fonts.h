@@ -1,12 +1,10 @@
-// The window asks for the Song face "宋体" (SimSun), which Linux machines do not have.
+// The window asks for the Song face "宋体" (SimSun, kSongFace of form/window.h), which
+// Linux machines do not have.
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 namespace gearspan {
-
-// The face the window's texts ask for.
-inline const QString kSongFace = QStringLiteral("宋体");
 
 // Makes "宋体" and "SimSun" resolve to an installed Song/Ming face that covers Simplified
 // Chinese: AR PL UMing, then Noto Serif CJK SC, then any face Qt lists for Simplified

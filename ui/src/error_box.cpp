@@ -14,12 +14,11 @@
 #include <QTextOption>
 #include <QtMath>
 
+#include "form/shell_rules.h"
+#include "qt_form.h"
+
 namespace gearspan {
 namespace {
-
-constexpr QChar kQuote = u'\'';
-constexpr QChar kFirstStrongIsolate = u'\u2068';
-constexpr QChar kPopDirectionalIsolate = u'\u2069';
 
 // Qt's message box keeps a label no wider than half the screen, and 500 pixels at most,
 // unless its longest word needs more; the region takes the same width.
@@ -27,29 +26,6 @@ constexpr int kSoftBoxWidth = 500;
 
 // The object name Qt gives the label of a message box.
 const QString kLabelName = QStringLiteral("qt_msgbox_label");
-
-bool IsIsolateInitiator(QChar c)
-{
-    return c == u'\u2066' || c == u'\u2067' || c == kFirstStrongIsolate;  // LRI, RLI, FSI
-}
-
-// A right-to-left letter, an Arabic-Indic digit or a direction control: a character that
-// can reorder, or change the direction of, the characters beside it.
-bool SteersDirection(QStringView text)
-{
-    for (const char32_t c : text.toUcs4()) {
-        switch (QChar::direction(c)) {
-        case QChar::DirR: case QChar::DirAL: case QChar::DirAN:
-        case QChar::DirLRE: case QChar::DirLRO: case QChar::DirRLE: case QChar::DirRLO:
-        case QChar::DirPDF: case QChar::DirLRI: case QChar::DirRLI: case QChar::DirFSI:
-        case QChar::DirPDI:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
 
 // A run of more than this many characters with no space in it is wrapped anywhere, not
 // first at a word boundary: looking for a boundary in such a run costs time that grows
@@ -88,34 +64,7 @@ int WrappedTextHeight(const QString& text, const QFont& font, int width, QTextOp
 
 QString IsolateQuotedText(const QString& message)
 {
-    const qsizetype close = message.lastIndexOf(kQuote);
-    if (!message.startsWith(kQuote) || close <= 0)
-        return message;
-    const QStringView quoted = QStringView(message).sliced(1, close - 1);
-    if (!SteersDirection(quoted))
-        return message;
-    // A PDI typed before any isolate of its own would close ours; an initiator left open
-    // would take the words after the quote into it. Both are balanced here.
-    qsizetype strayCloses = 0;
-    qsizetype openIsolates = 0;
-    for (const QChar c : quoted) {
-        if (IsIsolateInitiator(c)) {
-            ++openIsolates;
-        } else if (c == kPopDirectionalIsolate) {
-            if (openIsolates > 0)
-                --openIsolates;
-            else
-                ++strayCloses;
-        }
-    }
-    QString shown;
-    shown.reserve(message.size() + strayCloses + openIsolates + 2);
-    shown.append(kQuote);
-    shown.append(QString(strayCloses + 1, kFirstStrongIsolate));
-    shown.append(quoted);
-    shown.append(QString(openIsolates + 1, kPopDirectionalIsolate));
-    shown.append(QStringView(message).sliced(close));
-    return shown;
+    return ToQString(IsolateQuotedText(ToUtf16View(message), IsRightToLeftByQt));
 }
 
 TErrorBox::TErrorBox(const QString& title, const QString& text, QWidget* parent)

@@ -13,26 +13,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "form/shell_rules.h"
+#include "qt_form.h"
+
 namespace gearspan {
-
-namespace {
-
-// The text up to its first line break: CR, LF (so CR LF too), VT, FF, NEL, LS or PS.
-QString FirstLine(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        switch (text[i].unicode()) {
-        case u'\n': case u'\v': case u'\f': case u'\r':
-        case u'\u0085': case u'\u2028': case u'\u2029':
-            return text.left(i);
-        default:
-            break;
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 TEdit::TEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent)
 {
@@ -56,7 +40,8 @@ void TEdit::PasteFirstLine(QClipboard::Mode mode)
 {
     if (isReadOnly())
         return;
-    const QString pasted = FirstLine(QGuiApplication::clipboard()->text(mode));
+    const QString clipboard = QGuiApplication::clipboard()->text(mode);
+    const QString pasted = clipboard.left(qsizetype(FirstLineOf(ToUtf16View(clipboard)).size()));
     // As QLineEdit's own paste: an empty clipboard still replaces a selection, and the
     // paste is an undo step of its own.
     if (pasted.isEmpty() && !hasSelectedText())

@@ -1,4 +1,4 @@
-#include "ui/display_guard.h"
+#include "display_guard.h"
 
 #include <cstdio>
 #include <string>
@@ -45,8 +45,11 @@ TDisplayGuard::TDisplayGuard(std::string line)
     previousHandler = qInstallMessageHandler(HoldOrFail);
 }
 
-TDisplayGuard::~TDisplayGuard()
+void TDisplayGuard::End()
 {
+    if (ended_)
+        return;
+    ended_ = true;
     qInstallMessageHandler(previousHandler);
     for (const THeldMessage& message : std::exchange(heldMessages, {})) {
         const QMessageLogContext context(nullptr, 0, nullptr,

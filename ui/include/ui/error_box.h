@@ -10,16 +10,9 @@ class QShowEvent;
 
 namespace gearspan {
 
-// Marks the quoted text of a conversion failure's message ("'<text>' …": from after the
-// first "'" to the last) for display as a Unicode bidirectional isolate, so a direction
-// control typed into the field (U+202E, say) reorders the quote alone, never the program's
-// own words around it. The isolate is FSI … PDI (U+2068, U+2069), added only where the
-// quote holds a right-to-left letter, an Arabic-Indic digit or a direction control; the
-// typed text's own isolates are balanced inside it, so a stray PDI cannot close it early.
-// Nothing else changes:
-//   "'\u202E12abc' x" → "'\u2068\u202E12abc\u2069' x"
-//   "'\u2069\u202Ea' x" → "'\u2068\u2068\u2069\u202Ea\u2069' x"
-//   "'12abc' x" → "'12abc' x"; a text without two quotes is returned as it is.
+// The quoted text of a conversion failure's message isolated for display, by the rule of
+// form/shell_rules.h with Qt's bidirectional classes:
+//   "'\u202E12abc' x" → "'\u2068\u202E12abc\u2069' x"; "'12abc' x" → "'12abc' x".
 QString IsolateQuotedText(const QString& message);
 
 // A message box showing text as plain text. When the text cannot be shown whole in the

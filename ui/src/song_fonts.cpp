@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "qt_form.h"
+
 namespace gearspan {
 
 QStringList InstallSongSubstitutes()
@@ -28,7 +30,7 @@ QStringList InstallSongSubstitutes()
         std::fprintf(stderr, "%s\n", kNoChineseFaceWarning);
         return chosen;
     }
-    QFont::insertSubstitutions(kSongFace, chosen);
+    QFont::insertSubstitutions(ToQString(kSongFace), chosen);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), chosen);
     return chosen;
 }
