@@ -89,7 +89,8 @@ bool TForm1::RegisterWindowClass(HINSTANCE instance)
     return RegisterClassExW(&windowClass) != 0;
 }
 
-TForm1::TForm1(const TShell& shell, HINSTANCE instance) : shell_(shell), instance_(instance)
+TForm1::TForm1(const TShell& shell, HINSTANCE instance, HWND owner)
+    : shell_(shell), owner_(owner), instance_(instance)
 {
     textHeight_ = WindowTextHeight(SystemPixelsPerInch());
     background_ = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(IDB_BACKGROUND),
@@ -105,7 +106,7 @@ TForm1::TForm1(const TShell& shell, HINSTANCE instance) : shell_(shell), instanc
     const std::wstring caption = WideFromUtf8(kWindow.Caption);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClassName, caption.c_str(), WindowStyle(),
                               place.x, place.y, kWindow.Outer.Width, kWindow.Outer.Height,
-                              nullptr, nullptr, instance, this);
+                              owner, nullptr, instance, this);
     if (!window_)
         return;
     CreateControls();
@@ -351,6 +352,15 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         } else if (HWND first = ControlWindow(*TabSequence().front())) {
             SetFocus(first);
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // Minimized into the application window, which keeps the task bar button: the
+        // form is hidden, and shown again when the button restores the application.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && owner_) {
+            ShowWindow(window_, SW_HIDE);
+            ShowWindow(owner_, SW_MINIMIZE);
             return 0;
         }
         break;

@@ -17,7 +17,8 @@ namespace gearspan::win32 {
 
 class TForm1 {
 public:
-    TForm1(const TShell& shell, HINSTANCE instance);
+    // owner: the application window (application_window.h), whose button the task bar shows.
+    TForm1(const TShell& shell, HINSTANCE instance, HWND owner);
     ~TForm1();
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -44,6 +45,7 @@ private:
     HWND ControlWindow(const TControlLayout& control) const;
 
     const TShell& shell_;
+    HWND owner_ = nullptr;
     HINSTANCE instance_;
     HWND window_ = nullptr;
     int textHeight_ = kDesignTextHeight;

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "calc/fp_environment.h"
+#include "win32/application_window.h"
 #include "win32/form1.h"
 #include "win32/shell.h"
 
@@ -20,9 +21,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     int status = 1;
     {
         const gearspan::win32::TShell shell;  // title and decimal separator, read once
+        HWND application = gearspan::win32::CreateApplicationWindow(instance, shell.Title());
         if (gearspan::win32::TForm1::RegisterWindowClass(instance)) {
-            gearspan::win32::TForm1 form1(shell, instance);
+            gearspan::win32::TForm1 form1(shell, instance, application);
             if (HWND window = form1.Handle()) {
+                gearspan::win32::SetMainWindow(application, window);
                 ShowWindow(window, showCommand);
                 UpdateWindow(window);
                 // IsDialogMessage gives the window the dialog keyboard: Tab and Shift+Tab
@@ -38,6 +41,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
                 status = got == -1 ? 1 : int(message.wParam);
             }
         }
+        if (application)
+            DestroyWindow(application);
     }
     if (com)
         CoUninitialize();

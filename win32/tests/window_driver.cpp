@@ -748,6 +748,16 @@ void RunFull(const TProgram& program, const std::wstring& title)
     CheckPaste(program);
     CheckKeyboard(program);
     CheckAccessibility(program);
+
+    // Minimized, the form goes with the application window; the task bar's restore
+    // brings both back.
+    HWND application = GetWindow(program.Form(), GW_OWNER);
+    PostMessageW(program.Form(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Check(WaitFor([&] { return !IsWindowVisible(program.Form()) && IsIconic(application); }, 5s),
+          "minimizing the window minimizes the application window and hides the form");
+    PostMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Check(WaitFor([&] { return IsWindowVisible(program.Form()) && !IsIconic(application); }, 5s),
+          "restoring the application window shows the form again");
 }
 
 }  // namespace
@@ -772,6 +782,12 @@ int wmain(int argc, wchar_t** argv)
             program.Click();
             const TProgram::TBoxContents box = program.TakeBox();
             CheckText(box.caption, argument, "error box caption from the program's file name");
+            // The task bar's button is that of the window that owns the form.
+            HWND owner = GetWindow(program.Form(), GW_OWNER);
+            Check(owner && IsWindowVisible(owner) && !GetWindow(owner, GW_OWNER) &&
+                      !(GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW),
+                  "the form is owned by a visible, unowned application window (the task bar button)");
+            CheckText(owner ? TextOf(owner) : L"", argument, "the task bar button's title from the file name");
             CheckText(box.text, BoxText("'' 不是一个有效的整形值"), "error box text under another name");
         } else if (suite == L"comma") {
             CheckResults(program, {
