@@ -806,6 +806,13 @@ int wmain(int argc, wchar_t** argv)
             // square of its text's length, so the Wine run uses less.
             const std::size_t size = argument.empty() ? std::size_t(1) << 20 : std::size_t(_wtoi(argument.c_str()));
             CheckMegabyte(program, defaultTitle, size);
+        } else if (suite == L"long-box") {
+            // A long message's box, left open for a look (a developer's aid, not a test).
+            program.Type(TInputField::ifToothCount, L"30");
+            program.Type(TInputField::ifModule, std::wstring(std::size_t(_wtoi(argument.c_str())), L'x') + L" end");
+            program.Click();
+            Sleep(4000);
+            program.TakeBox();
         } else if (suite == L"screenshot") {
             CheckResults(program, {kWorkedExamples[2]});
             POINT origin{0, 0};
