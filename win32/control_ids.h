@@ -1,0 +1,27 @@
+// How gearspan.exe's controls are found from outside: each control of the window's table
+// (form/window.h) that is a child window has the control identifier 1000 plus its index in
+// the stored order (Label1 is 1001, Edit1 1012, Button1 1017, Edit11 1023), which
+// GetDlgItem finds. The picture (Image1, index 0) is painted by the window itself, as a
+// graphic control, and has no window of its own. The window's class is "TForm1".
+#pragma once
+
+#include <cstddef>
+
+#include "form/window.h"
+
+namespace gearspan::win32 {
+
+inline constexpr wchar_t kFormClassName[] = L"TForm1";
+inline constexpr int kFirstControlId = 1000;
+
+inline std::size_t ControlIndex(const TControlLayout& control)
+{
+    return std::size_t(&control - kControls.data());
+}
+
+inline int ControlId(const TControlLayout& control)
+{
+    return kFirstControlId + int(ControlIndex(control));
+}
+
+}  // namespace gearspan::win32
