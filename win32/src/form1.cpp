@@ -10,9 +10,9 @@
 #include "calc/request.h"
 #include "form/shell_rules.h"
 #include "win32/control_ids.h"
-#include "win32/edit_field.h"
-#include "win32/resource_ids.h"
-#include "win32/text.h"
+#include "edit_field.h"
+#include "resource_ids.h"
+#include "text.h"
 
 namespace gearspan::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "win32/text_view.h"
+#include "text_view.h"
 
 #include <algorithm>
 #include <string>

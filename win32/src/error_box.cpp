@@ -1,10 +1,10 @@
-#include "win32/error_box.h"
+#include "error_box.h"
 
 #include <algorithm>
 
 #include <commctrl.h>
 
-#include "win32/text_view.h"
+#include "text_view.h"
 
 namespace gearspan::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "win32/text.h"
+#include "text.h"
 
 #include <windows.h>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "form/shell_rules.h"
-#include "win32/error_box.h"
-#include "win32/text.h"
+#include "error_box.h"
+#include "text.h"
 
 namespace gearspan::win32 {
 namespace {

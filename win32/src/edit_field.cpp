@@ -1,11 +1,11 @@
-#include "win32/edit_field.h"
+#include "edit_field.h"
 
 #include <string>
 
 #include <commctrl.h>
 
 #include "form/shell_rules.h"
-#include "win32/text.h"
+#include "text.h"
 
 namespace gearspan::win32 {
 namespace {
