@@ -73,6 +73,37 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+std::u16string Utf16FromUtf8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t offset = 0; offset < text.size();) {
+        const TDecoded decoded = DecodeUtf8(text, offset);
+        offset += decoded.Length;
+        const char32_t c = decoded.CodePoint;
+        if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+std::string Utf8FromUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        // A surrogate left alone here is lone: EncodeUtf8 writes it as U+FFFD.
+        out += detail::EncodeUtf8(c).View();
+    }
+    return out;
+}
+
 bool IsHiddenOrControl(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return true;

@@ -1,5 +1,7 @@
 #include "cli/platform.h"
 
+#include "calc/utf8.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -23,24 +25,15 @@ namespace gearspan::cli::platform {
 
 namespace {
 
+// The library's conversions, so an argument or a file name reads the same as on Linux.
 std::string Narrow(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(size - 1));
-    return out;
+    const std::wstring_view wide(text);
+    return Utf8FromUtf16(std::u16string(wide.begin(), wide.end()));
 }
 
 std::wstring Widen(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
+    const std::u16string utf16 = Utf16FromUtf8(text);
+    return {utf16.begin(), utf16.end()};
 }
 
 UINT originalOutputCodePage = 0;

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "calc/utf8.h"
 #include "form/shell_rules.h"
 #include "form/window.h"
 #include "win32/control_ids.h"
@@ -41,25 +42,16 @@ using namespace std::chrono_literals;
 
 int failures = 0;
 
+// The library's conversions, the same as the program's.
 std::wstring Wide(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
+    const std::u16string utf16 = gearspan::Utf16FromUtf8(text);
+    return {utf16.begin(), utf16.end()};
 }
 
 std::string Utf8(std::wstring_view text)
 {
-    if (text.empty())
-        return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(std::size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), length, nullptr, nullptr);
-    return utf8;
+    return gearspan::Utf8FromUtf16(std::u16string(text.begin(), text.end()));
 }
 
 // Long texts are shown by their length and ends only.

@@ -1,6 +1,7 @@
 // UTF-8 for the library and the programs built on it: the encoding of one code point (the
-// decimal separator as it is typed and printed), the decoding of one code point, and a
-// text made safe to show on a terminal. Pure text functions: no toolkit, no I/O.
+// decimal separator as it is typed and printed), the decoding of one code point, the
+// conversions to and from UTF-16 (the text of the Win32 API), and a text made safe to show
+// on a terminal. Pure text functions: no toolkit, no I/O.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,14 @@ TDecoded DecodeUtf8(std::string_view text, std::size_t offset);
 
 // True when the whole text is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
+
+// The text in UTF-16, each ill-formed byte as U+FFFD (as DecodeUtf8 reads it), so the
+// conversion is the same on every system. "齿数" → u"齿数"; "a\xFFb" → u"a\uFFFDb";
+// "\xF0\x9F\x98\x80" → the surrogate pair u"\xD83D\xDE00".
+std::u16string Utf16FromUtf8(std::string_view text);
+
+// The text in UTF-8, a lone surrogate as U+FFFD. u"\xD800x" → "\xEF\xBF\xBDx".
+std::string Utf8FromUtf16(std::u16string_view text);
 
 // True for the code points a terminal would act on or show as nothing, so that a text
 // holding them cannot be trusted to look like what it is: the C0 and C1 controls and DEL;
