@@ -73,15 +73,7 @@ std::string WriteTsv(const TRecords& records) {
         for (std::size_t i = 0; i < record.size(); ++i) {
             if (i > 0)
                 line += '\t';
-            for (const char c : record[i]) {
-                switch (c) {
-                case '\\': line += "\\\\"; break;
-                case '\t': line += "\\t"; break;
-                case '\n': line += "\\n"; break;
-                case '\r': line += "\\r"; break;
-                default: line += c;
-                }
-            }
+            AppendTsvField(line, record[i]);
         }
         if (text.empty() && StartsLikeAMark(line))
             return {};  // would read as a byte order mark: nothing to compare

@@ -13,17 +13,6 @@ namespace {
 
 // ---- CSV and TSV ----------------------------------------------------------------------
 
-void AppendTsvField(std::string& line, std::string_view field) {
-    for (const char c : field) {
-        switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += c;
-        }
-    }
-}
 
 class TDelimitedWriter : public TRowWriter {
 public:
@@ -324,6 +313,18 @@ private:
 };
 
 }  // namespace
+
+void AppendTsvField(std::string& line, std::string_view field) {
+    for (const char c : field) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
 
 void AppendCsvField(std::string& line, std::string_view field, char delimiter) {
     // A plain loop: find_first_of tests each byte with a call of its own.

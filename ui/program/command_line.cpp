@@ -62,7 +62,10 @@ std::optional<std::string_view> LastValue(int argc, const char* const* argv,
 // screen, reorder the line or end the quote early.
 std::string Quote(std::string_view value)
 {
-    return "\"" + EscapeForTerminal(value, "\"\\") + "\"";
+    std::string quoted = "\"";
+    quoted += EscapeForTerminal(value, "\"\\");
+    quoted += '"';
+    return quoted;
 }
 
 std::string DescribeXDisplay(std::optional<std::string_view> displayArgument)

@@ -94,16 +94,7 @@ LRESULT CALLBACK LongTextBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM l
 
 void RegisterLongTextBoxClass(HINSTANCE instance)
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExW(instance, kLongTextBoxClass, &windowClass))
-        return;
-    windowClass.lpfnWndProc = LongTextBoxProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = kLongTextBoxClass;
-    RegisterClassExW(&windowClass);
+    RegisterBoxPartClass(instance, kLongTextBoxClass, LongTextBoxProc);
 }
 
 void ShowLongTextBox(HWND owner, const std::wstring& title, const std::wstring& text)

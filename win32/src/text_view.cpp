@@ -251,18 +251,23 @@ LRESULT CALLBACK TextViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-void RegisterTextViewClass(HINSTANCE instance)
+void RegisterBoxPartClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure)
 {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExW(instance, kTextViewClass, &windowClass))
+    if (GetClassInfoExW(instance, name, &windowClass))
         return;
-    windowClass.lpfnWndProc = TextViewProc;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = kTextViewClass;
+    windowClass.lpszClassName = name;
     RegisterClassExW(&windowClass);
+}
+
+void RegisterTextViewClass(HINSTANCE instance)
+{
+    RegisterBoxPartClass(instance, kTextViewClass, TextViewProc);
 }
 
 }  // namespace gearspan::win32

@@ -15,4 +15,8 @@ inline constexpr wchar_t kTextViewClass[] = L"GearspanTextView";
 
 void RegisterTextViewClass(HINSTANCE instance);
 
+// Registers a window class of the error box's, once a process: the arrow cursor, the
+// button-face background, the given procedure.
+void RegisterBoxPartClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure);
+
 }  // namespace gearspan::win32

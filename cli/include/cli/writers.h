@@ -80,6 +80,10 @@ inline constexpr int kMaxTextColumnWidth = 40;
 // The CSV form of one field (quoted when it must be).
 void AppendCsvField(std::string& line, std::string_view field, char delimiter = ',');
 
+// The TSV form of one field: backslash, tab, line feed and carriage return written as \\,
+// \t, \n and \r, which the TSV reader turns back.
+void AppendTsvField(std::string& line, std::string_view field);
+
 // The JSON string for a text: quoted, with ", \\ and the control characters escaped
 // (\b \f \n \r \t, else \u00XX) and each ill-formed UTF-8 byte written as U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);
