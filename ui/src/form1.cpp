@@ -103,11 +103,11 @@ QWidget* CreateControlOfKind(const TControlLayout& layout, const TLayoutScale& s
 // field's Text (and its background Base).
 void ApplyStyle(QWidget& control, TControlKind kind, TControlStyle style, const TLayoutScale& scale)
 {
-    const TStyleSpec spec = StyleSpecOf(style);
-    if (spec.Font)
-        control.setFont(ToQFont(*spec.Font, scale(spec.Font->Height)));
-    const std::optional<TRgb> text = FixedColour(spec.Text);
-    const std::optional<TRgb> background = spec.Background ? FixedColour(*spec.Background) : std::nullopt;
+    const TStyleSpec look = StyleSpecOf(style);
+    if (look.Font)
+        control.setFont(ToQFont(*look.Font, scale(look.Font->Height)));
+    const std::optional<TRgb> text = FixedColour(look.Text);
+    const std::optional<TRgb> background = look.Background ? FixedColour(*look.Background) : std::nullopt;
     if (!text && !background)
         return;
     const bool field = kind == TControlKind::ckEdit;

@@ -198,15 +198,15 @@ HWND TForm1::CreateControl(const TControlLayout& control)
 // The control's own font, or the window font, scaled to the window's text height.
 HFONT TForm1::FontOf(const TControlLayout& control)
 {
-    const TFontSpec spec = StyleSpecOf(control.Style).Font.value_or(kWindow.Font);
-    const int height = ScaleToTextHeight(spec.Height, textHeight_);
-    const auto key = std::make_tuple(height, spec.Underline);
+    const TFontSpec fontLook = StyleSpecOf(control.Style).Font.value_or(kWindow.Font);
+    const int height = ScaleToTextHeight(fontLook.Height, textHeight_);
+    const auto key = std::make_tuple(height, fontLook.Underline);
     if (const auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
     // Character height in pixels (a negative height asks for the em height); GB2312, so
     // Windows picks a face with the Chinese glyphs when 宋体 itself is missing.
-    const std::wstring face = WideFromUtf8(spec.Face);
-    HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, spec.Underline, FALSE, GB2312_CHARSET,
+    const std::wstring face = WideFromUtf8(fontLook.Face);
+    HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, fontLook.Underline, FALSE, GB2312_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, face.c_str());
     fonts_[key] = font;
